@@ -1,0 +1,40 @@
+#include "platform/errors.h"
+
+namespace tessaro {
+
+std::string Describe(ErrorKind kind) {
+    switch (kind) {
+        case ErrorKind::FileNotFound:
+            return "File not found";
+        case ErrorKind::InputPastEndOfFile:
+            return "Input past end of file";
+        case ErrorKind::TypeMismatch:
+            return "Type mismatch";
+        case ErrorKind::CannotOpenForWriting:
+            return "File cannot be opened for writing";
+        case ErrorKind::CannotOpenForReading:
+            return "File cannot be opened for reading";
+    }
+    return "Run-time error";
+}
+
+namespace {
+std::string Compose(ErrorKind kind, const std::filesystem::path& path, const std::string& reason) {
+    std::string text = Describe(kind) + ": " + path.string();
+    if (!reason.empty()) {
+        text += " (" + reason + ")";
+    }
+    return text;
+}
+}  // namespace
+
+RuntimeError::RuntimeError(ErrorKind kind, std::filesystem::path path, std::string reason)
+    : std::runtime_error(Compose(kind, path, reason)),
+      kind_(kind),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
+
+FieldError::FieldError(std::string field, const std::string& message)
+    : std::runtime_error(field + ": " + message), field_(std::move(field)) {}
+
+}  // namespace tessaro

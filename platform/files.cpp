@@ -1,0 +1,49 @@
+#include "platform/files.h"
+
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace tessaro {
+
+namespace fs = std::filesystem;
+
+fs::path ProgramDirectory() {
+#ifdef _WIN32
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                    "cannot find the program's folder");
+        }
+        if (length < buffer.size()) {
+            return fs::path(std::wstring(buffer.data(), length)).parent_path();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+#else
+    return fs::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
+
+bool OrdinaryFileExists(const fs::path& path) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    constexpr DWORD kExcluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    return (attributes & kExcluded) == 0;
+#else
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+#endif
+}
+
+}  // namespace tessaro

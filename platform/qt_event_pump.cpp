@@ -1,0 +1,42 @@
+#include "platform/qt_event_pump.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimerEvent>
+#include <thread>
+
+namespace tessaro {
+
+void QtEventPump::Dispatch() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtEventPump::DispatchUntil(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    const auto remaining = deadline - steady_clock::now();
+    // Qt's timers count whole milliseconds: wake at the last whole millisecond
+    // before the deadline, and sleep the fraction left without dispatching,
+    // which keeps the pace to well under a millisecond.
+    const auto wholeMs = duration_cast<milliseconds>(remaining);
+    if (wholeMs.count() <= 0) {
+        Dispatch();
+        std::this_thread::sleep_until(deadline);
+        return;
+    }
+    wake_.start(static_cast<int>(std::min<milliseconds::rep>(wholeMs.count(), 24 * 3600 * 1000)),
+                Qt::PreciseTimer, this);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wake_.stop();
+}
+
+void QtEventPump::WakeUp() noexcept {
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        dispatcher->wakeUp();
+    }
+}
+
+void QtEventPump::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == wake_.timerId()) {
+        wake_.stop();  // its only job was to end the wait
+    }
+}
+
+}  // namespace tessaro

@@ -1,0 +1,275 @@
+#include "platform/text_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/errors.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tessaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
+
+#ifdef _WIN32
+bool MarkedReadOnly(const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+#else
+// A file whose mode grants nobody write access counts as read-only, also for
+// root, who could otherwise write it: the operator marked it so on purpose.
+bool MarkedReadOnly(const fs::path& path) {
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+#endif
+
+// A name beside the target that no other writer uses.
+fs::path TemporaryNameFor(const fs::path& target, std::mt19937_64& names) {
+    std::ostringstream name;
+    name << '.' << target.filename().string() << '.' << std::hex << names() << ".tmp";
+    return target.parent_path() / name.str();
+}
+
+int CreateExclusive(const fs::path& path, int mode) {
+#ifdef _WIN32
+    (void)mode;
+    int fd = -1;
+    _wsopen_s(&fd, path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _SH_DENYRW,
+              _S_IREAD | _S_IWRITE);
+    return fd;
+#else
+    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+#endif
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+#ifdef _WIN32
+        const int written = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
+#else
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+#endif
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool FlushToDisk(int fd) {
+#ifdef _WIN32
+    return _commit(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+int CloseFd(int fd) {
+#ifdef _WIN32
+    return _close(fd);
+#else
+    return ::close(fd);
+#endif
+}
+
+bool ReplaceWith(const fs::path& temporary, const fs::path& target) {
+#ifdef _WIN32
+    return MoveFileExW(temporary.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    // Make the rename itself durable; a folder that cannot be synced is no error.
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+#endif
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        throw RuntimeError(ErrorKind::FileNotFound, path);
+    }
+    if (error) {
+        throw RuntimeError(ErrorKind::CannotOpenForReading, path, error.message());
+    }
+    if (status.type() != fs::file_type::regular) {
+        throw RuntimeError(ErrorKind::CannotOpenForReading, path, "not an ordinary file");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw RuntimeError(ErrorKind::CannotOpenForReading, path, ErrnoText(errno));
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) {
+        throw RuntimeError(ErrorKind::CannotOpenForReading, path, "read error");
+    }
+    return std::move(content).str();
+}
+
+ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
+    std::error_code error;
+    const fs::file_status status = fs::status(target_, error);
+    int mode = 0666;
+    if (status.type() != fs::file_type::not_found) {
+        if (status.type() != fs::file_type::regular) {
+            Fail("not an ordinary file");
+        }
+        if (MarkedReadOnly(target_)) {
+            Fail("the file is read-only");
+        }
+        mode = static_cast<int>(status.permissions() & fs::perms::all);
+    }
+    std::random_device entropy;
+    std::mt19937_64 names(entropy());
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+        temporary_ = TemporaryNameFor(target_, names);
+        fd_ = CreateExclusive(temporary_, mode);
+        if (fd_ < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd_ < 0) {
+        const int cause = errno;
+        temporary_.clear();
+        Fail(ErrnoText(cause));
+    }
+#ifndef _WIN32
+    // The new file keeps the old one's permissions whatever the umask says.
+    if (status.type() != fs::file_type::not_found) {
+        ::fchmod(fd_, static_cast<mode_t>(mode));
+    }
+#endif
+}
+
+ReplacementFile::~ReplacementFile() { RemoveTemporary(); }
+
+void ReplacementFile::Fail(const std::string& reason) {
+    RemoveTemporary();
+    throw RuntimeError(ErrorKind::CannotOpenForWriting, target_, reason);
+}
+
+void ReplacementFile::RemoveTemporary() noexcept {
+    if (fd_ >= 0) {
+        CloseFd(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        std::error_code ignored;
+        fs::remove(temporary_, ignored);
+        temporary_.clear();
+    }
+}
+
+void ReplacementFile::Commit() {
+    if (!WriteAll(fd_, pending_) || !FlushToDisk(fd_)) {
+        Fail(ErrnoText(errno));
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (CloseFd(fd) != 0) {
+        Fail(ErrnoText(errno));
+    }
+    if (!ReplaceWith(temporary_, target_)) {
+        Fail(ErrnoText(errno));
+    }
+    temporary_.clear();
+}
+
+TextFileSlot::TextFileSlot() = default;
+TextFileSlot::~TextFileSlot() { Abandon(); }
+
+void TextFileSlot::OpenForInput(const fs::path& path) {
+    Close();
+    reader_.emplace(ReadFileBytes(path), path);
+    path_ = path;
+}
+
+void TextFileSlot::OpenForOutput(const fs::path& path) {
+    Close();
+    writer_ = std::make_unique<ReplacementFile>(path);
+    path_ = path;
+}
+
+void TextFileSlot::RequireInput() const {
+    if (!reader_) {
+        throw std::logic_error("no file is open for reading");
+    }
+}
+
+std::string TextFileSlot::ReadField() {
+    RequireInput();
+    return reader_->ReadField();
+}
+
+std::string TextFileSlot::ReadLine() {
+    RequireInput();
+    return reader_->ReadLine();
+}
+
+bool TextFileSlot::AtEndOfFile() const {
+    RequireInput();
+    return reader_->AtEnd();
+}
+
+void TextFileSlot::WriteLine(std::string_view bytes) {
+    if (!writer_) {
+        throw std::logic_error("no file is open for writing");
+    }
+    writer_->Append(bytes);
+    writer_->Append("\r\n");
+}
+
+void TextFileSlot::Close() {
+    reader_.reset();
+    if (writer_) {
+        // Released first: a failed commit leaves the slot closed all the same.
+        const std::unique_ptr<ReplacementFile> writer = std::move(writer_);
+        writer->Commit();
+    }
+}
+
+void TextFileSlot::Abandon() noexcept {
+    reader_.reset();
+    writer_.reset();
+}
+
+}  // namespace tessaro

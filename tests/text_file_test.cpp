@@ -1,0 +1,169 @@
+// Files are read whole, written CR LF, and replaced atomically: a failed or
+// interrupted write leaves the old file exactly as it was.
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "temp_dir.h"
+
+namespace tessaro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+template <typename F>
+RuntimeError CatchRuntimeError(F&& action) {
+    try {
+        action();
+    } catch (const RuntimeError& error) {
+        return error;
+    }
+    throw std::logic_error("no run-time error was raised");
+}
+
+TEST(ReadFileBytesTest, ReportsMissingAndUnreadableFilesWithTheirPath) {
+    TempDir dir;
+    const RuntimeError missing = CatchRuntimeError([&] { ReadFileBytes(dir / "horse.dat"); });
+    EXPECT_EQ(missing.kind(), ErrorKind::FileNotFound);
+    EXPECT_EQ(missing.path(), dir / "horse.dat");
+    EXPECT_NE(std::string(missing.what()).find("horse.dat"), std::string::npos);
+
+    fs::create_directory(dir / "speed.dat");
+    const RuntimeError folder = CatchRuntimeError([&] { ReadFileBytes(dir / "speed.dat"); });
+    EXPECT_EQ(folder.kind(), ErrorKind::CannotOpenForReading);
+}
+
+TEST(ReadFileBytesTest, KeepsEveryByte) {
+    TempDir dir;
+    const std::string bytes("a\r\nb\nc\rd\0e\xFF", 12);
+    dir.Write("x.dat", bytes);
+    EXPECT_EQ(ReadFileBytes(dir / "x.dat"), bytes);
+}
+
+TEST(ReplacementFileTest, ReplacesTheWholeOldContent) {
+    TempDir dir;
+    dir.Write("agree.dat", "no\r\nand much more that was here before\r\n");
+    TextFileSlot slot;
+    WriteTextFile(slot, dir / "agree.dat", std::vector<std::string>{"yes"});
+    EXPECT_EQ(dir.Read("agree.dat"), "yes\r\n");
+    EXPECT_EQ(dir.EntryCount(), 1u) << "a temporary file was left behind";
+}
+
+TEST(ReplacementFileTest, CreatesAMissingFile) {
+    TempDir dir;
+    TextFileSlot slot;
+    WriteTextFile(slot, dir / "speed.dat", std::vector<std::string>{".05"});
+    EXPECT_EQ(dir.Read("speed.dat"), ".05\r\n");
+}
+
+TEST(ReplacementFileTest, RefusesReadOnlyFilesAndFoldersLeavingThemAlone) {
+    TempDir dir;
+    dir.Write("agree.dat", "no\r\n");
+    fs::permissions(dir / "agree.dat", fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directory(dir / "horse.dat");
+    TextFileSlot slot;
+    for (const char* name : {"agree.dat", "horse.dat"}) {
+        const RuntimeError error = CatchRuntimeError(
+            [&] { WriteTextFile(slot, dir / name, std::vector<std::string>{"yes"}); });
+        EXPECT_EQ(error.kind(), ErrorKind::CannotOpenForWriting) << name;
+        EXPECT_EQ(error.path(), dir / name);
+        EXPECT_FALSE(slot.IsOpen());
+    }
+    EXPECT_EQ(dir.Read("agree.dat"), "no\r\n");
+    EXPECT_EQ(dir.EntryCount(), 2u);
+}
+
+TEST(ReplacementFileTest, MissingFolderCannotBeWritten) {
+    TempDir dir;
+    TextFileSlot slot;
+    const RuntimeError error = CatchRuntimeError(
+        [&] { WriteTextFile(slot, dir / "gone" / "horse.dat", std::vector<std::string>{"4"}); });
+    EXPECT_EQ(error.kind(), ErrorKind::CannotOpenForWriting);
+}
+
+// A write that fails half way (here: producing the third line throws) leaves
+// the old file whole and no temporary file behind.
+TEST(ReplacementFileTest, AFailureHalfWayLeavesTheOldFile) {
+    struct Failing {
+        std::vector<std::string> lines{"1", "2", "3"};
+        struct Iterator {
+            const Failing* owner;
+            std::size_t index;
+            const std::string& operator*() const {
+                if (index == 2) {
+                    throw std::runtime_error("disk full");
+                }
+                return owner->lines[index];
+            }
+            Iterator& operator++() {
+                ++index;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return index != other.index; }
+        };
+        Iterator begin() const { return {this, 0}; }
+        Iterator end() const { return {this, lines.size()}; }
+    };
+    TempDir dir;
+    dir.Write("horse.dat", "old\r\n");
+    TextFileSlot slot;
+    EXPECT_THROW(WriteTextFile(slot, dir / "horse.dat", Failing{}), std::runtime_error);
+    EXPECT_EQ(dir.Read("horse.dat"), "old\r\n");
+    EXPECT_EQ(dir.EntryCount(), 1u);
+    EXPECT_FALSE(slot.IsOpen());
+}
+
+TEST(ReplacementFileTest, KeepsTheFilesPermissions) {
+    TempDir dir;
+    dir.Write("horse.dat", "old\r\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+    fs::permissions(dir / "horse.dat", mode);
+    TextFileSlot slot;
+    WriteTextFile(slot, dir / "horse.dat", std::vector<std::string>{"new"});
+    EXPECT_EQ(fs::status(dir / "horse.dat").permissions() & fs::perms::all, mode);
+}
+
+TEST(TextFileSlotTest, OneFileAtATime) {
+    TempDir dir;
+    dir.Write("a.dat", "1\r\n2\r\n");
+    TextFileSlot slot;
+    slot.OpenForOutput(dir / "b.dat");
+    slot.WriteLine("x");
+    // Opening another file closes the one still open, which puts it in place.
+    slot.OpenForInput(dir / "a.dat");
+    EXPECT_EQ(dir.Read("b.dat"), "x\r\n");
+    EXPECT_EQ(slot.ReadField(), "1");
+    EXPECT_FALSE(slot.AtEndOfFile());
+    slot.Close();
+    EXPECT_FALSE(slot.IsOpen());
+    slot.Close();  // closing with nothing open does nothing
+    EXPECT_THROW(slot.ReadField(), std::logic_error);
+}
+
+TEST(ProgramDirectoryTest, IsTheExecutablesFolderNotTheWorkingDirectory) {
+    const fs::path before = fs::current_path();
+    TempDir dir;
+    fs::current_path(dir.path());
+    const fs::path program = ProgramDirectory();
+    fs::current_path(before);
+    EXPECT_NE(program, dir.path());
+    EXPECT_TRUE(OrdinaryFileExists(program / "tessaro_core_tests"));
+}
+
+TEST(OrdinaryFileExistsTest, OnlyOrdinaryFilesCount) {
+    TempDir dir;
+    dir.Write("MSINFO32.EXE", "");
+    fs::create_directory(dir / "folder");
+    EXPECT_TRUE(OrdinaryFileExists(dir / "MSINFO32.EXE"));
+    EXPECT_FALSE(OrdinaryFileExists(dir / "folder"));
+    EXPECT_FALSE(OrdinaryFileExists(dir / "missing"));
+}
+
+}  // namespace
+}  // namespace tessaro
