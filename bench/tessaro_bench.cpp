@@ -34,7 +34,7 @@ public:
         for (const Run& run : runs) {
             const auto rate = run.counters.find("items_per_second");
             if (rate != run.counters.end()) {
-                rates[run.benchmark_name()] = rate->second.value;
+                rates[run.run_name.function_name] = rate->second.value;
             }
         }
     }

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing Tessaro
+# need. Packages already there are left alone, so a second run costs nothing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build          # compiler and build
+    qt6-base-dev qt6-qpa-plugins               # Qt 6 Widgets and its platform plugins
+    libgtest-dev libgmock-dev googletest       # unit tests
+    libbenchmark-dev                           # tessaro-bench
+    fonts-liberation2                          # metric twins of Times New Roman and Arial
+    xvfb xauth xdotool imagemagick             # running and driving the game without a screen
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]} > 0)); then
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
