@@ -28,7 +28,7 @@ using Steady = std::chrono::steady_clock;
 
 // Keeps the items-per-second rate of each benchmark instead of printing it.
 class RateCollector final : public benchmark::BenchmarkReporter {
-public:
+  public:
     bool ReportContext(const Context&) override { return true; }
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -115,7 +115,9 @@ void BusyPollWait(SystemClock& clock, double delaySeconds) {
     }
 }
 
-void Print(const char* name, double value) { std::printf("%s: %.6g\n", name, value); }
+void Print(const char* name, double value) {
+    std::printf("%s: %.6g\n", name, value);
+}
 
 }  // namespace
 
@@ -144,15 +146,13 @@ int main(int argc, char** argv) {
     QtEventPump pump;
     RaceEngine paced(rig.settings, rig.track, pump, rig.clock, rig.generator);
     const WaitFigures ours = MeasureWaits(waits, kDelay, [&] { paced.WaitStep(); });
-    const WaitFigures busy =
-        MeasureWaits(waits, kDelay, [&] { BusyPollWait(rig.clock, kDelay); });
+    const WaitFigures busy = MeasureWaits(waits, kDelay, [&] { BusyPollWait(rig.clock, kDelay); });
     Print("wait_cpu_share_pct", ours.cpuSharePct);
     Print("wait_pacing_error_pct", ours.pacingErrorPct);
     Print("busy_wait_cpu_share_pct", busy.cpuSharePct);
     Print("busy_wait_pacing_error_pct", busy.pacingErrorPct);
     // A wait that took no measurable processor time counts as one clock tick.
-    const double oursShare =
-        std::max(ours.cpuSharePct, 100.0 / CLOCKS_PER_SEC / (waits * kDelay));
+    const double oursShare = std::max(ours.cpuSharePct, 100.0 / CLOCKS_PER_SEC / (waits * kDelay));
     Print("wait_cpu_ratio", busy.cpuSharePct / oursShare);
     return 0;
 }

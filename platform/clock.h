@@ -6,7 +6,7 @@ namespace tessaro {
 
 // The two readings of time that a race needs.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Local time of day in seconds, with fractions; starts again at 0 at midnight.
     // Only re-seeds use it.
@@ -17,9 +17,11 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     double SecondsSinceMidnight() override;
-    std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
+    std::chrono::steady_clock::time_point Now() override {
+        return std::chrono::steady_clock::now();
+    }
 };
 
 }  // namespace tessaro

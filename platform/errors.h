@@ -22,14 +22,14 @@ std::string Describe(ErrorKind kind);
 // A run-time error of a file operation: its kind, the file concerned and, where
 // the operating system gave one, the reason.
 class RuntimeError : public std::runtime_error {
-public:
+  public:
     RuntimeError(ErrorKind kind, std::filesystem::path path, std::string reason = {});
 
     ErrorKind kind() const noexcept { return kind_; }
     const std::filesystem::path& path() const noexcept { return path_; }
     const std::string& reason() const noexcept { return reason_; }
 
-private:
+  private:
     ErrorKind kind_;
     std::filesystem::path path_;
     std::string reason_;
@@ -39,12 +39,12 @@ private:
 // the field (as the setup window labels it) and says why. Nothing has been written
 // when this is thrown.
 class FieldError : public std::runtime_error {
-public:
+  public:
     FieldError(std::string field, const std::string& message);
 
     const std::string& field() const noexcept { return field_; }
 
-private:
+  private:
     std::string field_;
 };
 

@@ -7,7 +7,7 @@ namespace tessaro {
 // Hands pending window events to their handlers while a race runs. Handlers can
 // do anything the window allows, also asking the race to stop.
 class EventPump {
-public:
+  public:
     virtual ~EventPump() = default;
     // Dispatches every pending event, then returns.
     virtual void Dispatch() = 0;
@@ -22,7 +22,7 @@ public:
 // A pump for a program without windows: there is never anything to dispatch, so
 // waiting is plain sleeping.
 class IdlePump final : public EventPump {
-public:
+  public:
     void Dispatch() override {}
     void DispatchUntil(std::chrono::steady_clock::time_point deadline) override;
     void WakeUp() noexcept override {}

@@ -7,6 +7,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// bcrypt.h needs the types of windows.h.
 #include <bcrypt.h>
 #elif defined(__linux__)
 #include <sys/random.h>
@@ -18,7 +19,8 @@ namespace tessaro {
 
 namespace {
 
-constexpr std::uint32_t kReseedDomain = 0x52535344;  // keeps re-seed blocks apart from output blocks
+// The last nonce word of re-seed blocks; output blocks use 0, so the two never meet.
+constexpr std::uint32_t kReseedDomain = 0x52535344;
 
 inline void QuarterRound(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d) {
     a += b, d ^= a, d = std::rotl(d, 16);
@@ -29,9 +31,9 @@ inline void QuarterRound(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, s
 
 void FillFromSystem(void* buffer, std::size_t size) {
 #ifdef _WIN32
-    const NTSTATUS status = BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer),
-                                            static_cast<ULONG>(size),
-                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    const NTSTATUS status =
+        BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     if (status != 0) {
         throw std::system_error(static_cast<int>(status), std::system_category(),
                                 "the system's random source failed");
@@ -52,7 +54,8 @@ void FillFromSystem(void* buffer, std::size_t size) {
     }
 #else
     if (::getentropy(buffer, size) != 0) {
-        throw std::system_error(errno, std::generic_category(), "the system's random source failed");
+        throw std::system_error(errno, std::generic_category(),
+                                "the system's random source failed");
     }
 #endif
 }
@@ -119,8 +122,8 @@ void ChaChaGenerator::Reseed(double timerSeconds) {
     const auto reading = std::bit_cast<std::uint64_t>(timerSeconds);
     const std::array<std::uint32_t, 16> derived =
         ChaCha20Block(key_, 0,
-                      {static_cast<std::uint32_t>(reading), static_cast<std::uint32_t>(reading >> 32),
-                       kReseedDomain});
+                      {static_cast<std::uint32_t>(reading),
+                       static_cast<std::uint32_t>(reading >> 32), kReseedDomain});
     for (std::size_t i = 0; i < key_.size(); ++i) {
         key_[i] = derived[i];
     }

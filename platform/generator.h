@@ -7,7 +7,7 @@ namespace tessaro {
 
 // Source of the random draws of a race.
 class Generator {
-public:
+  public:
     virtual ~Generator() = default;
     // A uniform draw in [0, 1).
     virtual double NextUniform() = 0;
@@ -29,7 +29,7 @@ std::array<std::uint32_t, 16> ChaCha20Block(const std::array<std::uint32_t, 8>& 
 // timer reading through one block of a separate nonce domain, so the key only
 // ever moves forward.
 class ChaChaGenerator final : public Generator {
-public:
+  public:
     using Key = std::array<std::uint32_t, 8>;
 
     explicit ChaChaGenerator(const Key& key) : key_(key) {}
@@ -42,7 +42,7 @@ public:
     // The next 64 bits of the stream, exactly the bits that NextUniform uses.
     std::uint64_t NextBits();
 
-private:
+  private:
     void Refill();
 
     Key key_;

@@ -7,7 +7,9 @@
 
 namespace tessaro {
 
-void QtEventPump::Dispatch() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtEventPump::Dispatch() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void QtEventPump::DispatchUntil(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;

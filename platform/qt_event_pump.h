@@ -10,17 +10,17 @@ namespace tessaro {
 // The event pump over Qt's event loop. Waiting blocks in the loop until the next
 // event or the deadline, so a paced race costs next to no processor time.
 class QtEventPump final : public QObject, public EventPump {
-public:
+  public:
     QtEventPump() = default;
 
     void Dispatch() override;
     void DispatchUntil(std::chrono::steady_clock::time_point deadline) override;
     void WakeUp() noexcept override;
 
-protected:
+  protected:
     void timerEvent(QTimerEvent* event) override;
 
-private:
+  private:
     QBasicTimer wake_;
 };
 

@@ -28,7 +28,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
+std::string ErrnoText(int error) {
+    return std::generic_category().message(error);
+}
+
+// Why the last rename failed, as the system words it.
+std::string RenameErrorText() {
+#ifdef _WIN32
+    return std::system_category().message(static_cast<int>(GetLastError()));
+#else
+    return ErrnoText(errno);
+#endif
+}
 
 #ifdef _WIN32
 bool MarkedReadOnly(const fs::path& path) {
@@ -39,7 +50,7 @@ bool MarkedReadOnly(const fs::path& path) {
 // A file whose mode grants nobody write access counts as read-only, also for
 // root, who could otherwise write it: the operator marked it so on purpose.
 bool MarkedReadOnly(const fs::path& path) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         return false;
     }
@@ -180,7 +191,9 @@ ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
 #endif
 }
 
-ReplacementFile::~ReplacementFile() { RemoveTemporary(); }
+ReplacementFile::~ReplacementFile() {
+    RemoveTemporary();
+}
 
 void ReplacementFile::Fail(const std::string& reason) {
     RemoveTemporary();
@@ -209,13 +222,15 @@ void ReplacementFile::Commit() {
         Fail(ErrnoText(errno));
     }
     if (!ReplaceWith(temporary_, target_)) {
-        Fail(ErrnoText(errno));
+        Fail(RenameErrorText());
     }
     temporary_.clear();
 }
 
 TextFileSlot::TextFileSlot() = default;
-TextFileSlot::~TextFileSlot() { Abandon(); }
+TextFileSlot::~TextFileSlot() {
+    Abandon();
+}
 
 void TextFileSlot::OpenForInput(const fs::path& path) {
     Close();

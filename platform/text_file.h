@@ -19,7 +19,7 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // so a crash or a full disk leaves either the old file whole or the new one.
 // Destroying it uncommitted removes the temporary file and leaves the old file.
 class ReplacementFile {
-public:
+  public:
     // Throws RuntimeError(CannotOpenForWriting) when the file is marked read-only,
     // is not an ordinary file, or the temporary file cannot be created.
     explicit ReplacementFile(std::filesystem::path target);
@@ -31,7 +31,7 @@ public:
     // Throws RuntimeError(CannotOpenForWriting); the old file is then unchanged.
     void Commit();
 
-private:
+  private:
     [[noreturn]] void Fail(const std::string& reason);
     void RemoveTemporary() noexcept;
 
@@ -45,7 +45,7 @@ private:
 // or for writing. Every operation of the program that uses a file first closes
 // whatever is still open.
 class TextFileSlot {
-public:
+  public:
     TextFileSlot();
     ~TextFileSlot();
     TextFileSlot(const TextFileSlot&) = delete;
@@ -70,7 +70,7 @@ public:
 
     bool IsOpen() const noexcept { return reader_.has_value() || writer_ != nullptr; }
 
-private:
+  private:
     void RequireInput() const;
 
     std::filesystem::path path_;

@@ -11,7 +11,9 @@ constexpr char kComma = ',';
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 
-bool EndsField(char c) { return c == kComma || c == kCr || c == kLf; }
+bool EndsField(char c) {
+    return c == kComma || c == kCr || c == kLf;
+}
 }  // namespace
 
 TextReader::TextReader(std::string bytes, std::filesystem::path path)

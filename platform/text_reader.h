@@ -21,7 +21,7 @@ namespace tessaro {
 // Lines: a line ends at CR LF or at a lone CR; a lone LF is an ordinary character
 // inside a line. The last line needs no line end.
 class TextReader {
-public:
+  public:
     // `path` only names the file in errors.
     TextReader(std::string bytes, std::filesystem::path path);
 
@@ -32,7 +32,7 @@ public:
     std::string ReadField();
     std::string ReadLine();
 
-private:
+  private:
     [[noreturn]] void ThrowPastEnd() const;
     void SkipFieldEnd();
 

@@ -11,7 +11,7 @@ namespace tessaro {
 // A race window without a screen, for tools and tests: it remembers the odds
 // box texts and the pictures' left edges.
 class HeadlessTrack final : public RaceWindow {
-public:
+  public:
     HeadlessTrack() { ReturnToStart(); }
 
     void ShowOdds(int box, std::string_view text) override { boxes_.at(box) = text; }
@@ -21,7 +21,7 @@ public:
     void ReturnToStart() { lefts_.fill(kStartLeft); }
     const std::array<std::string, kHorses>& Boxes() const noexcept { return boxes_; }
 
-private:
+  private:
     std::array<std::string, kHorses> boxes_;
     std::array<int, kHorses> lefts_{};
 };

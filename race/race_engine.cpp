@@ -20,7 +20,9 @@ int RaceEngine::Draw(int n) {
     return std::min(r, n - 1);  // guards a generator that breaks its [0, 1) promise
 }
 
-void RaceEngine::Reseed() { generator_.Reseed(clock_.SecondsSinceMidnight()); }
+void RaceEngine::Reseed() {
+    generator_.Reseed(clock_.SecondsSinceMidnight());
+}
 
 void RaceEngine::ShuffleOdds() {
     oddsSlot_.fill(-1);

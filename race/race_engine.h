@@ -12,16 +12,16 @@
 namespace tessaro {
 
 inline constexpr int kDealRounds = 20;
-inline constexpr int kMoveLimit = 2001;      // moves 0 to 2000
-inline constexpr int kStartLeft = 650;       // twips: left edge of a picture at the start
-inline constexpr int kWinningLeft = 9960;    // twips: a left edge this far or more wins
-inline constexpr int kMoveUnit = 5;          // twips: a move is 1 to 20 units
+inline constexpr int kMoveLimit = 2001;    // moves 0 to 2000
+inline constexpr int kStartLeft = 650;     // twips: left edge of a picture at the start
+inline constexpr int kWinningLeft = 9960;  // twips: a left edge this far or more wins
+inline constexpr int kMoveUnit = 5;        // twips: a move is 1 to 20 units
 inline constexpr int kMoveUnits = 20;
 
 // What the race needs of the race window. Box j and lane k are 0 to 7; lane k
 // carries horse k + 1. Texts are in the files' code page.
 class RaceWindow {
-public:
+  public:
     virtual ~RaceWindow() = default;
     virtual void ShowOdds(int box, std::string_view text) = 0;
     virtual int LaneLeft(int lane) const = 0;
@@ -37,7 +37,7 @@ public:
 // finishing line. Only the horse just moved is tested, so two horses never
 // finish together.
 class RaceEngine {
-public:
+  public:
     RaceEngine(const RaceSettings& settings, RaceWindow& window, EventPump& pump, Clock& clock,
                Generator& generator);
 
@@ -73,7 +73,7 @@ public:
     int MoveStep() const noexcept { return moveStep_; }
     int MoveLane() const noexcept { return moveLane_; }
 
-private:
+  private:
     int Draw(int n);  // r < n: the largest integer not above n * u
     void Reseed();
 

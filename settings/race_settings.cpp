@@ -8,13 +8,15 @@
 
 namespace tessaro {
 
-std::string OddsFieldName(int entry) { return "Odds entry " + std::to_string(entry + 1); }
+std::string OddsFieldName(int entry) {
+    return "Odds entry " + std::to_string(entry + 1);
+}
 
 double StepDelaySeconds(const Value& stepDelay) {
     const std::optional<double> seconds = stepDelay.Number();
     if (!seconds) {
-        throw FieldError(kStepDelayField,
-                         "\"" + stepDelay.Text() + "\" is not a number of seconds (for example .05)");
+        throw FieldError(kStepDelayField, "\"" + stepDelay.Text() +
+                                              "\" is not a number of seconds (for example .05)");
     }
     return *seconds;
 }

@@ -40,7 +40,7 @@ double StepDelaySeconds(const Value& stepDelay);
 // written so that it reads back exactly, and a file whose values need no quotes
 // is written in the plain form, one value per line.
 class SettingsFiles {
-public:
+  public:
     SettingsFiles(TextFileSlot& slot, std::filesystem::path directory);
 
     std::filesystem::path HorseFilePath() const { return directory_ / "horse.dat"; }
@@ -64,7 +64,7 @@ public:
     void SaveRaceSettings(RaceSettings& settings, const OddsTexts& odds,
                           const std::string& trackName, const std::string& delay);
 
-private:
+  private:
     TextFileSlot& slot_;
     std::filesystem::path directory_;
 };

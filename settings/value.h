@@ -18,7 +18,7 @@ std::optional<double> ReadAsNumber(std::string_view text);
 // file, an unquoted field that looks like a number keeps its text, so ".05"
 // shows as ".05".
 class Value {
-public:
+  public:
     Value() = default;
     explicit Value(std::string text) : text_(std::move(text)) {}
 
@@ -27,7 +27,7 @@ public:
 
     friend bool operator==(const Value&, const Value&) = default;
 
-private:
+  private:
     std::string text_;
 };
 

@@ -28,9 +28,9 @@ int main(int argc, char* argv[]) {
     // The frame with its menus takes this window's place.
     QMainWindow frame;
     frame.setWindowTitle("Tessaro");
-    auto* welcome = new QLabel(QString::fromStdString(
-        "Tessaro\n" + tessaro::VersionText() + "\n" +
-        tessaro::CodePageToUtf8(settings.TrackName.Text())));
+    auto* welcome =
+        new QLabel(QString::fromStdString("Tessaro\n" + tessaro::VersionText() + "\n" +
+                                          tessaro::CodePageToUtf8(settings.TrackName.Text())));
     welcome->setAlignment(Qt::AlignCenter);
     frame.setCentralWidget(welcome);
     frame.resize(640, 480);

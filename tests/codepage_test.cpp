@@ -33,12 +33,12 @@ TEST(CodePageTest, WindowsCharactersMapToTheirBytes) {
 
 TEST(CodePageTest, RefusesWhatTheCodePageCannotHoldNamingTheField) {
     const char* refused[] = {
-        "\xE2\x9C\x93",       // check mark
-        "Track \xE6\x97\xA5", // CJK character
-        "\xF0\x9F\x90\x8E",   // horse emoji
-        "\xC3",               // cut-off UTF-8
-        "\xC0\xAF",           // overlong form
-        "\xED\xA0\x80",       // surrogate
+        "\xE2\x9C\x93",        // check mark
+        "Track \xE6\x97\xA5",  // CJK character
+        "\xF0\x9F\x90\x8E",    // horse emoji
+        "\xC3",                // cut-off UTF-8
+        "\xC0\xAF",            // overlong form
+        "\xED\xA0\x80",        // surrogate
     };
     for (const char* text : refused) {
         try {

@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 class FakeClock final : public Clock {
-public:
+  public:
     double SecondsSinceMidnight() override { return reading += 0.001; }
     steady_clock::time_point Now() override { return now; }
 
@@ -31,7 +31,7 @@ public:
 
 // Hands out the draws it is given, in order; counts re-seeds.
 class ScriptedGenerator final : public Generator {
-public:
+  public:
     double NextUniform() override {
         if (draws.empty()) {
             throw std::logic_error("script ran out of draws");
@@ -51,7 +51,7 @@ public:
 };
 
 class FakePump final : public EventPump {
-public:
+  public:
     explicit FakePump(FakeClock& clock) : clock_(clock) {}
     void Dispatch() override {
         ++dispatches;
@@ -76,13 +76,13 @@ public:
     std::function<void()> onDispatch;
     std::function<void()> onWait;
 
-private:
+  private:
     FakeClock& clock_;
 };
 
 // A headless track that counts how often pictures move.
 class CountingTrack final : public RaceWindow {
-public:
+  public:
     void ShowOdds(int box, std::string_view text) override { track.ShowOdds(box, text); }
     int LaneLeft(int lane) const override { return track.LaneLeft(lane); }
     void SetLaneLeft(int lane, int left) override {
@@ -94,7 +94,7 @@ public:
 };
 
 class RaceEngineTest : public ::testing::Test {
-protected:
+  protected:
     RaceEngineTest() {
         settings.Odds = {Value("4"), Value("3"), Value("2"), Value("2"),
                          Value("1"), Value("1"), Value("1"), Value("evens")};

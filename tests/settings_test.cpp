@@ -42,7 +42,7 @@ struct LoadCase {
     const char* name;
     std::optional<std::string> horse;  // empty: no file
     std::optional<std::string> speed;
-    std::vector<std::string> expected;    // odds 0-7, track name, step delay
+    std::vector<std::string> expected;  // odds 0-7, track name, step delay
     std::optional<ErrorKind> error;
     const char* failingFile = nullptr;
 };
@@ -83,37 +83,43 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"EmptyNinthLineGivesEmptyTrackName",
                  "4\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\n1\r\n\r\n",
                  ".05\r\n",
-                 {"4", "3", "2", "2", "1", "1", "1", "1", "", ".05"}, std::nullopt},
+                 {"4", "3", "2", "2", "1", "1", "1", "1", "", ".05"},
+                 std::nullopt},
         LoadCase{"TenLinesLoadTheFirstNine",
                  kNineLines + "Extra line\r\n",
                  "1\r\nmore\r\n",
-                 {"4", "3", "2", "2", "1", "1", "1", "1", "Our Race Track", "1"}, std::nullopt},
+                 {"4", "3", "2", "2", "1", "1", "1", "1", "Our Race Track", "1"},
+                 std::nullopt},
         // As an older version wrote it: unquoted, so the comma splits the value
         // and every later field moves down one place.
         LoadCase{"UnquotedCommaShiftsLaterFields",
                  "4,5\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\n9\r\nOur Race Track\r\n",
                  ".05\r\n",
-                 {"4", "5", "3", "2", "2", "1", "1", "1", "9", ".05"}, std::nullopt},
+                 {"4", "5", "3", "2", "2", "1", "1", "1", "9", ".05"},
+                 std::nullopt},
         LoadCase{"QuotesAreDropped",
                  "\"4\"\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\n1\r\n\"Our Race Track\"\r\n",
                  "\".05\"\r\n",
-                 {"4", "3", "2", "2", "1", "1", "1", "1", "Our Race Track", ".05"}, std::nullopt},
+                 {"4", "3", "2", "2", "1", "1", "1", "1", "Our Race Track", ".05"},
+                 std::nullopt},
         LoadCase{"OddsThatAreNotNumbersAreKept",
                  "evens\r\n\r\n2\r\n2\r\n1\r\n1\r\n1\r\n1\r\nDowns\r\n",
                  "fast\r\n",
-                 {"evens", "", "2", "2", "1", "1", "1", "1", "Downs", "fast"}, std::nullopt},
-        LoadCase{"NoHorseFile", std::nullopt, ".05\r\n", {}, ErrorKind::FileNotFound,
+                 {"evens", "", "2", "2", "1", "1", "1", "1", "Downs", "fast"},
+                 std::nullopt},
+        LoadCase{"NoHorseFile", std::nullopt, ".05\r\n", {}, ErrorKind::FileNotFound, "horse.dat"},
+        LoadCase{"NoSpeedFile", kNineLines, std::nullopt, {}, ErrorKind::FileNotFound, "speed.dat"},
+        LoadCase{"EightLinesAreTooShort",
+                 "4\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\n1\r\n",
+                 ".05\r\n",
+                 {},
+                 ErrorKind::InputPastEndOfFile,
                  "horse.dat"},
-        LoadCase{"NoSpeedFile", kNineLines, std::nullopt, {}, ErrorKind::FileNotFound,
-                 "speed.dat"},
-        LoadCase{"EightLinesAreTooShort", "4\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\n1\r\n", ".05\r\n",
-                 {}, ErrorKind::InputPastEndOfFile, "horse.dat"},
-        LoadCase{"EmptySpeedFile", kNineLines, "", {}, ErrorKind::InputPastEndOfFile,
-                 "speed.dat"}),
+        LoadCase{"EmptySpeedFile", kNineLines, "", {}, ErrorKind::InputPastEndOfFile, "speed.dat"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SaveRaceSettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.Write("horse.dat", kNineLines);
         dir.Write("speed.dat", ".05\r\n");
@@ -193,13 +199,13 @@ TEST_F(SaveRaceSettingsTest, AReadOnlyHorseFileChangesNothing) {
 
 TEST_F(SaveRaceSettingsTest, AReadOnlySpeedFileKeepsTheOldDelay) {
     fs::permissions(dir / "speed.dat", fs::perms::owner_read);
-    EXPECT_THROW(files.SaveRaceSettings(settings, {"9", "9", "9", "9", "9", "9", "9", "9"}, "New",
-                                        "1"),
-                 RuntimeError);
+    EXPECT_THROW(
+        files.SaveRaceSettings(settings, {"9", "9", "9", "9", "9", "9", "9", "9"}, "New", "1"),
+        RuntimeError);
     EXPECT_EQ(dir.Read("horse.dat"), "9\r\n9\r\n9\r\n9\r\n9\r\n9\r\n9\r\n9\r\nNew\r\n");
     EXPECT_EQ(dir.Read("speed.dat"), ".05\r\n");
-    EXPECT_EQ(Texts(settings), (std::vector<std::string>{"9", "9", "9", "9", "9", "9", "9", "9",
-                                                         "New", ".05"}));
+    EXPECT_EQ(Texts(settings),
+              (std::vector<std::string>{"9", "9", "9", "9", "9", "9", "9", "9", "New", ".05"}));
 }
 
 TEST(SettingsFilesTest, ReadsComeFromTheFilesNotFromMemory) {

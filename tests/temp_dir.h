@@ -10,7 +10,7 @@ namespace tessaro::testing {
 
 // A fresh folder that is removed with everything in it when the test ends.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device entropy;
         std::ostringstream name;
@@ -48,7 +48,7 @@ public:
         return count;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -87,8 +87,7 @@ TEST_P(LineReaderTest, ReadsLinesToEndOfFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineReaderTest,
-    ::testing::Values(LineCase{"Empty", "", {}},
-                      LineCase{"CrLf", "ab\r\ncd\r\n", {"ab", "cd"}},
+    ::testing::Values(LineCase{"Empty", "", {}}, LineCase{"CrLf", "ab\r\ncd\r\n", {"ab", "cd"}},
                       LineCase{"LastWithoutEnd", "ab\r\ncd", {"ab", "cd"}},
                       LineCase{"LoneCr", "ab\rcd\r", {"ab", "cd"}},
                       LineCase{"LoneLfStaysInLine", "ab\ncd\n", {"ab\ncd\n"}},
@@ -109,9 +108,11 @@ TEST(TextReaderTest, FieldsAndLinesShareOnePosition) {
 // plain form, so files that need no quotes are unchanged.
 TEST(FieldFormTest, WrittenValuesReadBackExactly) {
     const std::vector<std::string> values = {
-        "",       "4",          ".05",     "Our Race Track", "4,5",  " 4",    "4 ",   "   ",
-        "\"4\"x", "a\"b",       "a,b,c",   "line\r\nbreak",  "lf\nx", "cr\rx", "\t4\t", "x\"",
-        "\xE9t\xE9", "-1",      "a\"b c", "\"",
+        "",          "4",     ".05",    "Our Race Track",
+        "4,5",       " 4",    "4 ",     "   ",
+        "\"4\"x",    "a\"b",  "a,b,c",  "line\r\nbreak",
+        "lf\nx",     "cr\rx", "\t4\t",  "x\"",
+        "\xE9t\xE9", "-1",    "a\"b c", "\"",
     };
     for (const std::string& value : values) {
         const std::optional<std::string> form = FieldForm(value);
