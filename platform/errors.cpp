@@ -8,8 +8,6 @@ std::string Describe(ErrorKind kind) {
             return "File not found";
         case ErrorKind::InputPastEndOfFile:
             return "Input past end of file";
-        case ErrorKind::TypeMismatch:
-            return "Type mismatch";
         case ErrorKind::CannotOpenForWriting:
             return "File cannot be opened for writing";
         case ErrorKind::CannotOpenForReading:
@@ -36,5 +34,9 @@ RuntimeError::RuntimeError(ErrorKind kind, std::filesystem::path path, std::stri
 
 FieldError::FieldError(std::string field, const std::string& message)
     : std::runtime_error(field + ": " + message), field_(std::move(field)) {}
+
+TypeMismatchError::TypeMismatchError(std::string field, std::string text,
+                                     const std::string& expected)
+    : FieldError(std::move(field), "\"" + text + "\" is not " + expected), text_(std::move(text)) {}
 
 }  // namespace tessaro

@@ -8,10 +8,10 @@ namespace tessaro {
 
 // The kinds of run-time error a file operation can raise. Each one carries the
 // file's path so that the message reporting it can say what went wrong and where.
+// (A text used where a number is needed is a TypeMismatchError below.)
 enum class ErrorKind {
     FileNotFound,          // opening a file for reading that does not exist
     InputPastEndOfFile,    // asking for a field when the file holds no more data
-    TypeMismatch,          // a text used where a number is needed
     CannotOpenForWriting,  // creating or replacing a file failed
     CannotOpenForReading,  // the file exists but cannot be read (a folder, no permission)
 };
@@ -46,6 +46,19 @@ class FieldError : public std::runtime_error {
 
   private:
     std::string field_;
+};
+
+// A text used where a number is needed, such as a step delay that does not read
+// as a number of seconds. It names the field and holds the text; the caller
+// reports it and the program goes on.
+class TypeMismatchError : public FieldError {
+  public:
+    TypeMismatchError(std::string field, std::string text, const std::string& expected);
+
+    const std::string& text() const noexcept { return text_; }
+
+  private:
+    std::string text_;
 };
 
 }  // namespace tessaro

@@ -52,12 +52,12 @@ class RaceEngine {
     // Draws the distance of the next move (5 to 100 twips by 5), then its lane.
     void PickMove();
     // Waits the step delay, dispatching window events meanwhile. A delay of zero
-    // or less returns at once without dispatching. Throws FieldError when the
+    // or less returns at once without dispatching. Throws TypeMismatchError when the
     // step delay does not read as a number.
     void WaitStep();
     // Moves the horses from wherever they stand until one passes the winning
     // position: its lane, or empty when 2001 moves ran out or the race was asked
-    // to stop. Throws FieldError before the first move when the step delay does
+    // to stop. Throws TypeMismatchError before the first move when the step delay does
     // not read as a number.
     std::optional<int> RunRace();
 

@@ -15,8 +15,8 @@ std::string OddsFieldName(int entry) {
 double StepDelaySeconds(const Value& stepDelay) {
     const std::optional<double> seconds = stepDelay.Number();
     if (!seconds) {
-        throw FieldError(kStepDelayField, "\"" + stepDelay.Text() +
-                                              "\" is not a number of seconds (for example .05)");
+        throw TypeMismatchError(kStepDelayField, stepDelay.Text(),
+                                "a number of seconds (for example .05)");
     }
     return *seconds;
 }

@@ -28,8 +28,9 @@ std::string OddsFieldName(int entry);  // "Odds entry 1" .. "Odds entry 8"
 inline constexpr const char* kTrackNameField = "Race Track Name";
 inline constexpr const char* kStepDelayField = "Horse Speed";
 
-// The step delay in seconds. Throws FieldError naming the horse speed and its
-// text when the text does not read as a number (empty text counts as zero).
+// The step delay in seconds. Throws TypeMismatchError naming the horse speed
+// and its text when the text does not read as a number (empty text counts as
+// zero).
 double StepDelaySeconds(const Value& stepDelay);
 
 // horse.dat (eight odds lines, then the track name) and speed.dat (the step

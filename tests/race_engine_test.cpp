@@ -302,8 +302,9 @@ TEST_F(RaceEngineTest, AStepDelayThatIsNotANumberStopsTheRaceBeforeItStarts) {
     try {
         engine.RunRace();
         FAIL() << "the race ran";
-    } catch (const FieldError& error) {
+    } catch (const TypeMismatchError& error) {
         EXPECT_EQ(error.field(), kStepDelayField);
+        EXPECT_EQ(error.text(), "quick");
     }
     EXPECT_EQ(window.moves, 0);
 }

@@ -35,9 +35,11 @@ TEST(StepDelaySecondsTest, NamesHorseSpeedAndTextWhenNotANumber) {
     try {
         StepDelaySeconds(Value("quick"));
         FAIL() << "expected a refusal";
-    } catch (const FieldError& error) {
+    } catch (const TypeMismatchError& error) {
         EXPECT_EQ(error.field(), "Horse Speed");
-        EXPECT_NE(std::string(error.what()).find("\"quick\""), std::string::npos) << error.what();
+        EXPECT_EQ(error.text(), "quick");
+        EXPECT_STREQ(error.what(),
+                     "Horse Speed: \"quick\" is not a number of seconds (for example .05)");
     }
 }
 
