@@ -58,31 +58,32 @@ struct Rig {
     }
 };
 
+// Registers a benchmark that repeats `step` on a fresh rig and reports steps
+// per second.
+template <typename Step>
+void RegisterRate(const char* name, double minTime, Step step) {
+    benchmark::RegisterBenchmark(name, [step](benchmark::State& state) {
+        Rig rig;
+        for (auto _ : state) {
+            step(rig);
+        }
+        state.SetItemsProcessed(state.iterations());
+    })->MinTime(minTime);
+}
+
 void RegisterEngineBenchmarks(double minTime) {
-    benchmark::RegisterBenchmark("deals", [](benchmark::State& state) {
-        Rig rig;
-        for (auto _ : state) {
-            rig.engine.ShuffleOdds();
-            benchmark::DoNotOptimize(rig.engine.OddsSlot());
-        }
-        state.SetItemsProcessed(state.iterations());
-    })->MinTime(minTime);
-    benchmark::RegisterBenchmark("moves", [](benchmark::State& state) {
-        Rig rig;
-        for (auto _ : state) {
-            rig.engine.PickMove();
-            benchmark::DoNotOptimize(rig.engine.MoveLane());
-        }
-        state.SetItemsProcessed(state.iterations());
-    })->MinTime(minTime);
-    benchmark::RegisterBenchmark("races", [](benchmark::State& state) {
-        Rig rig;
-        for (auto _ : state) {
-            rig.track.ReturnToStart();
-            benchmark::DoNotOptimize(rig.engine.RunRace());
-        }
-        state.SetItemsProcessed(state.iterations());
-    })->MinTime(minTime);
+    RegisterRate("deals", minTime, [](Rig& rig) {
+        rig.engine.ShuffleOdds();
+        benchmark::DoNotOptimize(rig.engine.OddsSlot());
+    });
+    RegisterRate("moves", minTime, [](Rig& rig) {
+        rig.engine.PickMove();
+        benchmark::DoNotOptimize(rig.engine.MoveLane());
+    });
+    RegisterRate("races", minTime, [](Rig& rig) {
+        rig.track.ReturnToStart();
+        benchmark::DoNotOptimize(rig.engine.RunRace());
+    });
 }
 
 struct WaitFigures {
