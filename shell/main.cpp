@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <exception>
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -18,7 +19,7 @@ int main(int argc, char* argv[]) {
     tessaro::RaceSettings settings;
     try {
         tessaro::SettingsFiles(files, tessaro::ProgramDirectory()).LoadRaceSettings(settings);
-    } catch (const tessaro::RuntimeError& error) {
+    } catch (const std::exception& error) {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
                         QString::fromStdString(error.what()), QMessageBox::Ok);
         box.exec();

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Tessaro
-# need. Packages already there are left alone, so a second run costs nothing.
+# need, or the packages named as arguments. Packages already there are left
+# alone, so a second run costs nothing.
 set -euo pipefail
 
-packages=(
+packages=("$@")
+((${#packages[@]} > 0)) || packages=(
     build-essential cmake ninja-build          # compiler and build
     qt6-base-dev qt6-qpa-plugins               # Qt 6 Widgets and its platform plugins
     libgtest-dev libgmock-dev googletest       # unit tests
