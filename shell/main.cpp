@@ -1,40 +1,31 @@
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
-#include <exception>
+#include <memory>
 
-#include "platform/codepage.h"
-#include "platform/errors.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/generator.h"
+#include "platform/program.h"
 #include "platform/text_file.h"
-#include "platform/version.h"
 #include "settings/race_settings.h"
+#include "shell/mdi_form1.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Tessaro");
+    tessaro::Application app(argc, argv);
+    tessaro::Program program(std::make_unique<tessaro::QtMessageBox>());
+    app.SetProgram(&program);
 
-    tessaro::TextFileSlot files;
     tessaro::RaceSettings settings;
-    try {
-        tessaro::SettingsFiles(files, tessaro::ProgramDirectory()).LoadRaceSettings(settings);
-    } catch (const std::exception& error) {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
-                        QString::fromStdString(error.what()), QMessageBox::Ok);
-        box.exec();
-        return 1;
-    }
-
-    // The frame with its menus takes this window's place.
-    QMainWindow frame;
-    frame.setWindowTitle("Tessaro");
-    auto* welcome =
-        new QLabel(QString::fromStdString("Tessaro\n" + tessaro::VersionText() + "\n" +
-                                          tessaro::CodePageToUtf8(settings.TrackName.Text())));
-    welcome->setAlignment(Qt::AlignCenter);
-    frame.setCentralWidget(welcome);
-    frame.resize(640, 480);
-    frame.show();
-    return QApplication::exec();
+    tessaro::TextFileSlot files;
+    tessaro::SystemClock clock;
+    std::unique_ptr<tessaro::ChaChaGenerator> generator;
+    std::unique_ptr<tessaro::MDIForm1> frame;
+    const bool started = program.Run([&] {
+        generator = std::make_unique<tessaro::ChaChaGenerator>(
+            tessaro::ChaChaGenerator::FromSystemEntropy());
+        frame = std::make_unique<tessaro::MDIForm1>(program, settings, files,
+                                                    tessaro::ProgramDirectory(), clock, *generator);
+        frame->Load();
+    });
+    const int status = started ? program.Exec() : program.ExitStatus();
+    app.SetProgram(nullptr);
+    return status;
 }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <variant>
+
+#include "platform/twips.h"
+
+class QPalette;
+
+namespace tessaro {
+
+// The windows are designed in two faces. They resolve to installed faces of the
+// same kind through the substitutions that InstallFontSubstitutions sets up.
+inline constexpr char kMsSansSerif[] = "MS Sans Serif";
+inline constexpr char kTimesNewRoman[] = "Times New Roman";
+
+enum FontStyle : unsigned { kRegular = 0, kBold = 1, kItalic = 2, kUnderline = 4 };
+
+struct FontSpec {
+    const char* family = kMsSansSerif;
+    double points = 8.25;
+    unsigned style = kRegular;
+};
+
+// The font of a window that names none.
+inline constexpr FontSpec kDefaultFont{kMsSansSerif, 8.25, kRegular};
+
+QFont MakeFont(FontSpec spec);
+
+// Maps the design faces to installed ones: MS Sans Serif to a sans-serif face and
+// Times New Roman to Liberation Serif where the face itself is missing. Called
+// once at start, before any window is made.
+void InstallFontSubstitutions();
+
+// The system colours, by role. They come from the palette, so they follow the
+// user's colour settings, also while the program runs.
+enum class SystemColour { ButtonFace, ButtonText, WindowText, ActiveTitleText, AppWorkspace };
+
+// A fixed colour or a system colour.
+using Colour = std::variant<QColor, SystemColour>;
+
+QColor Resolve(const Colour& colour, const QPalette& palette);
+
+// Gives a widget its background and text colours. System colours are looked up
+// again whenever the application's palette changes.
+void SetColours(QWidget& widget, Colour background, Colour text);
+
+// A screen reader finds every control by its role and name. Labels and buttons
+// are named by the caption they show, as it changes; every other control is
+// given a name that says what it is.
+void SetAccessibleName(QWidget& widget, const QString& name);
+
+enum class Align { Left, Centre, Right };
+
+struct LabelStyle {
+    Align align = Align::Left;
+    Colour background = SystemColour::ButtonFace;
+    Colour text = SystemColour::ButtonText;
+    std::optional<FontSpec> font;  // the window's font when empty
+};
+
+// The controls of a window, each placed in twips on its window's client area.
+// A label wraps its caption at word boundaries within its width.
+QLabel* AddLabel(QWidget& window, const QString& caption, TwipsRect rect, const LabelStyle& style);
+// A one-line text box, white, editable, without a length limit.
+QLineEdit* AddTextBox(QWidget& window, const QString& accessibleName, TwipsRect rect,
+                      std::optional<FontSpec> font = std::nullopt);
+QPushButton* AddButton(QWidget& window, const QString& caption, TwipsRect rect,
+                       std::optional<FontSpec> font = std::nullopt);
+// A picture from the program's resources, scaled to the control.
+QLabel* AddImage(QWidget& window, const QString& resource, const QString& accessibleName,
+                 TwipsRect rect);
+// A straight line one pixel wide from (x1, y1) to (x2, y2); it never takes clicks.
+QWidget* AddLine(QWidget& window, const QString& accessibleName, int x1, int y1, int x2, int y2,
+                 QColor colour);
+// A rectangle outline in black, one pixel wide, transparent inside; it never
+// takes clicks.
+QWidget* AddRectangle(QWidget& window, const QString& accessibleName, TwipsRect rect);
+
+}  // namespace tessaro

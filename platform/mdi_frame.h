@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QAction>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <optional>
+#include <typeindex>
+#include <utility>
+
+#include "platform/twips.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace tessaro {
+
+class MdiFrame;
+class Program;
+
+// A window that lives inside the frame. Each kind has at most one instance,
+// made when it is loaded (its constructor is its load behaviour) and destroyed
+// when it is unloaded.
+class MdiChild : public QWidget {
+    Q_OBJECT
+
+  public:
+    struct Style {
+        bool opensMaximised = false;
+        // Close, minimise and maximise buttons. A child without them cannot be
+        // closed by the user, only unloaded by the program.
+        bool controlBox = true;
+        // A child with a fixed border opens at this client size, in twips; a
+        // sizable one at the frame's default size for a new child.
+        std::optional<std::pair<int, int>> fixedSize;
+    };
+
+    explicit MdiChild(Style style);
+    ~MdiChild() override;
+
+    const Style& ChildStyle() const noexcept { return style_; }
+    // The child's own menu. While the child is active the frame's menu bar shows
+    // these items instead of the frame's own; a child without items leaves the
+    // frame's menu in place.
+    const QList<QAction*>& MenuItems() const noexcept { return menuItems_; }
+    // Closes and destroys this child. Safe from the child's own handlers.
+    void Unload();
+    bool Unloaded() const noexcept { return unloaded_; }
+
+  protected:
+    QAction* AddMenuItem(const QString& name, const QString& caption);
+    // Called as the child is unloaded, by the program or by its close box, and when
+    // the frame closes: stop whatever runs. The child is destroyed afterwards.
+    virtual void Unloading() {}
+    MdiFrame& Frame() const { return *frame_; }
+
+    // Held by a handler that runs an event loop of its own (a race). While one
+    // is held, an unloaded child is hidden at once but destroyed only when the
+    // last holder lets go, so the handler never runs on a destroyed window.
+    class BusyScope {
+      public:
+        explicit BusyScope(MdiChild& child) : child_(child) { ++child_.busy_; }
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+      private:
+        MdiChild& child_;
+    };
+    bool Busy() const noexcept { return busy_ > 0; }
+
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    friend class MdiFrame;
+
+    void Destroy();
+
+    Style style_;
+    QList<QAction*> menuItems_;
+    MdiFrame* frame_ = nullptr;
+    QMdiSubWindow* subWindow_ = nullptr;
+    int busy_ = 0;
+    bool unloading_ = false;  // the frame is closing this child
+    bool unloaded_ = false;
+};
+
+// The multiple-document frame: a menu bar over an area of child windows. It
+// holds one instance per child kind and swaps in the active child's menu.
+class MdiFrame : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit MdiFrame(Program& program);
+    ~MdiFrame() override;
+
+    // Loads a child of the given kind: when none is open, makes one from the
+    // arguments and shows it as the active child; when one is open, does nothing
+    // at all. Returns the open instance either way.
+    template <class Child, class... Args>
+    Child* Load(Args&&... args) {
+        if (Child* open = Find<Child>()) {
+            return open;
+        }
+        auto child = std::make_unique<Child>(std::forward<Args>(args)...);
+        Child* raw = child.get();
+        Adopt(typeid(Child), std::move(child));
+        return raw;
+    }
+
+    // The open child of a kind, or null.
+    template <class Child>
+    Child* Find() const {
+        const auto found = children_.find(typeid(Child));
+        return found == children_.end() ? nullptr : static_cast<Child*>(found->second.data());
+    }
+
+    // Closes and destroys the open child of a kind; nothing when none is open.
+    template <class Child>
+    void Unload() {
+        if (Child* open = Find<Child>()) {
+            Unload(*open);
+        }
+    }
+    void Unload(MdiChild& child);
+
+    QMdiArea& Area() const { return *area_; }
+    Program& TheProgram() const { return program_; }
+
+    // The backdrop child that the frame shows behind the others; loading it when
+    // it is open does nothing, as for every child.
+    virtual void LoadWelcomeScreen() = 0;
+    virtual void UnloadWelcomeScreen() = 0;
+    // The child whose menu the bar shows: the active one, or the last active one
+    // while the program is in the background.
+    MdiChild* CurrentChild() const;
+
+  protected:
+    QAction* AddMenuItem(const QString& name, const QString& caption);
+    // Closing the frame closes every child and ends the program.
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    friend class MdiChild;
+
+    void Adopt(std::type_index kind, std::unique_ptr<MdiChild> child);
+    // The first half of an unload: the child leaves the frame's table and stops.
+    void BeginUnload(MdiChild& child);
+    void UpdateMenuBar();
+
+    Program& program_;
+    QMdiArea* area_;
+    QList<QAction*> menuItems_;
+    std::map<std::type_index, QPointer<MdiChild>> children_;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,109 @@
+#include "platform/program.h"
+
+#include <QMessageBox>
+#include <QStringDecoder>
+#include <QWidget>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/codepage.h"
+#include "platform/controls.h"
+#include "platform/errors.h"
+
+namespace tessaro {
+
+void QtMessageBox::Show(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+QString RunTimeErrorText(const std::exception& error) {
+    // The error's own text names its kind and the file or field, for example
+    // "File not found: /path/horse.dat". It may quote a value in the files' code
+    // page next to a path in the system's encoding.
+    const std::string_view text = error.what();
+#ifndef _WIN32
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (!utf8.hasError()) {
+        return decoded;
+    }
+#endif
+    return QString::fromStdString(CodePageToUtf8(text));
+}
+
+Program::Program(std::unique_ptr<MessageBox> messages) : messages_(std::move(messages)) {}
+
+Program::~Program() = default;
+
+void Program::ShowMessage(const QString& text) {
+    messages_->Show(text);
+}
+
+std::unique_ptr<MessageBox> Program::SetMessageBox(std::unique_ptr<MessageBox> messages) {
+    std::swap(messages, messages_);
+    return messages;
+}
+
+void Program::End(int status) {
+    if (ending_) {
+        return;
+    }
+    ending_ = true;
+    status_ = status;
+    emit ending();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        window->hide();
+    }
+    QCoreApplication::exit(status);
+}
+
+void Program::Fail(const std::exception& error) {
+    if (ending_) {
+        return;
+    }
+    ShowMessage(RunTimeErrorText(error));
+    End(EXIT_FAILURE);
+}
+
+bool Program::Run(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        Fail(error);
+    } catch (...) {
+        Fail(std::runtime_error("Unexpected error"));
+    }
+    return !ending_;
+}
+
+int Program::Exec() {
+    if (ending_) {
+        return status_;
+    }
+    const int status = QApplication::exec();
+    return ending_ ? status_ : status;
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QString::fromLatin1(kBuiltInTitle));
+    InstallFontSubstitutions();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    if (program_ == nullptr) {
+        return QApplication::notify(receiver, event);
+    }
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        program_->Fail(error);
+    } catch (...) {
+        program_->Fail(std::runtime_error("Unexpected error"));
+    }
+    return true;
+}
+
+}  // namespace tessaro

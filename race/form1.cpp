@@ -1,0 +1,222 @@
+#include "race/form1.h"
+
+#include <QScopeGuard>
+
+#include "platform/codepage.h"
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "platform/program.h"
+
+namespace tessaro {
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kCyan(0, 255, 255);
+const QColor kLightYellow(255, 255, 128);
+const QColor kYellow(255, 255, 0);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kPink(255, 192, 255);
+const QColor kLightGreen(128, 255, 128);
+const QColor kMagenta(255, 0, 255);
+constexpr SystemColour kButtonText = SystemColour::ButtonText;
+
+// One lane: its picture's top, and its number label with the label's colours.
+struct Lane {
+    int pictureTop;
+    TwipsRect label;
+    Colour background;
+    Colour text;
+};
+
+// clang-format off
+const std::array<Lane, kHorses> kLanes{{
+    // picture top   number label: left top width height   background     text
+    {    0,          { 120,  120, 375, 495},               kWhite,        kButtonText},
+    {  840,          {  45,  960, 540, 615},               kCyan,         kButtonText},
+    { 1680,          {  50, 1800, 495, 615},               kLightYellow,  kRed},
+    { 2640,          {  50, 2760, 495, 615},               kBlue,         kButtonText},
+    { 3480,          {  50, 3600, 495, 615},               kPink,         kBlue},
+    { 4320,          {  50, 4560, 495, 615},               kRed,          kButtonText},
+    { 5160,          {  50, 5400, 495, 615},               kLightGreen,   kButtonText},
+    { 6000,          {  50, 6240, 495, 615},               kMagenta,      kWhite},
+}};
+// clang-format on
+
+constexpr int kPictureWidth = 1440;
+constexpr int kPictureHeight = 855;
+constexpr int kFinishX = 11280;
+constexpr int kFinishBottom = 6840;
+// The bottom row: number labels at y 6840 and odds boxes at y 7440, one column
+// per horse n at x = 3840 + 600 * (n - 1).
+constexpr int kRowLeft = 3840;
+constexpr int kRowStep = 600;
+constexpr int kRowNumberTop = 6840;
+constexpr int kOddsBoxTop = 7440;
+
+constexpr FontSpec kNumberFont{kMsSansSerif, 24, kRegular};
+constexpr FontSpec kSmallFont{kMsSansSerif, 8.25, kRegular};
+
+QString Number(int horse) {
+    return QString::number(horse);
+}
+
+}  // namespace
+
+Form1::Form1(Program& program, const RaceSettings& settings, Clock& clock, Generator& generator)
+    : MdiChild({.opensMaximised = true, .controlBox = true, .fixedSize = std::nullopt}),
+      program_(program),
+      settings_(settings),
+      engine_(settings, *this, pump_, clock, generator) {
+    setObjectName("Form1");
+    setFont(MakeFont({kMsSansSerif, 12, kBold}));
+    SetColours(*this, kWhite, kButtonText);
+
+    for (int k = 0; k < kHorses; ++k) {
+        const Lane& lane = kLanes[k];
+        AddLabel(*this, Number(k + 1), lane.label,
+                 {.align = Align::Centre,
+                  .background = lane.background,
+                  .text = lane.text,
+                  .font = kNumberFont})
+            ->setObjectName(QString("LaneNumber(%1)").arg(k));
+        Image1[k] = AddImage(*this, QString(":/images/horse%1.jpg").arg(k + 1),
+                             QString("Horse %1").arg(k + 1),
+                             {kStartLeft, lane.pictureTop, kPictureWidth, kPictureHeight});
+        Image1[k]->setObjectName(QString("Image1(%1)").arg(k));
+    }
+    AddRectangle(*this, "Frame of lane number 1", {50, 120, 550, 615})
+        ->setObjectName("LaneNumberFrame");
+
+    for (int k = 0; k < kHorses; ++k) {
+        const int left = kRowLeft + kRowStep * k;
+        const Colour background = k == 2 ? kYellow : kLanes[k].background;
+        AddLabel(*this, Number(k + 1), {left, kRowNumberTop, 495, 615},
+                 {.align = Align::Centre,
+                  .background = background,
+                  .text = kLanes[k].text,
+                  .font = kNumberFont})
+            ->setObjectName(QString("RowNumber(%1)").arg(k));
+    }
+    AddRectangle(*this, "Frame of row number 1", {3800, 6840, 555, 615})
+        ->setObjectName("RowNumberFrame");
+
+    // clang-format off
+    //                                caption                  left  top   width height
+    AddLabel(*this, "To 1",                                  {8880, 7440, 735, 375},
+             {Align::Left, kWhite, kButtonText, std::nullopt})->setObjectName("ToOne");
+    AddLabel(*this, "Pays  Winner Only",                     {2640, 6840, 855, 975},
+             {Align::Left, kWhite, kButtonText, std::nullopt})->setObjectName("PaysWinnerOnly");
+    Command1 = AddButton(*this, "Start Race",                {1320, 6960, 975, 735}, kSmallFont);
+    // clang-format on
+    Command1->setObjectName("Command1");
+    for (int k = 0; k < kHorses; ++k) {
+        Text1[k] = AddTextBox(*this, QString("Odds of horse %1").arg(k + 1),
+                              {kRowLeft + kRowStep * k, kOddsBoxTop, 495, 375}, kSmallFont);
+        Text1[k]->setObjectName(QString("Text1(%1)").arg(k));
+    }
+    // Drawn last, so it stays in sight as the horses cross it.
+    AddLine(*this, "Finishing line", kFinishX, 0, kFinishX, kFinishBottom, kRed)
+        ->setObjectName("FinishLine");
+
+    // The tab order: the button, then the odds boxes left to right.
+    QWidget* previous = Command1;
+    for (QLineEdit* box : Text1) {
+        setTabOrder(previous, box);
+        previous = box;
+    }
+    Command1->setDefault(true);
+
+    mnuExit = AddMenuItem("mnuExit", "Exit");
+    connect(mnuExit, &QAction::triggered, this, &Form1::ExitClicked);
+    connect(Command1, &QPushButton::clicked, this, &Form1::StartRaceClicked);
+    // The program's end stops a race at once.
+    connect(&program, &Program::ending, this, [this] { engine_.Stop(); });
+
+    // The load: the odds in list order, and the track's name as the caption.
+    for (int k = 0; k < kHorses; ++k) {
+        ShowOdds(k, settings_.Odds[k].Text());
+    }
+    setWindowTitle(QString::fromStdString(CodePageToUtf8(settings_.TrackName.Text())));
+}
+
+Form1::~Form1() = default;
+
+void Form1::ShowOdds(int box, std::string_view text) {
+    Text1.at(box)->setText(QString::fromStdString(CodePageToUtf8(text)));
+}
+
+int Form1::LaneLeft(int lane) const {
+    return TwipsGeometry(*Image1.at(lane)).left;
+}
+
+void Form1::SetLaneLeft(int lane, int left) {
+    SetTwipsLeft(*Image1.at(lane), left);
+}
+
+void Form1::Unloading() {
+    engine_.Stop();
+}
+
+void Form1::ShowOddsBoxes(bool visible) {
+    for (QLineEdit* box : Text1) {
+        box->setVisible(visible);
+    }
+}
+
+void Form1::StartRaceClicked() {
+    // The race passes window events on while it runs, so a second click lands
+    // here during a race: it does nothing.
+    if (racing_ || engine_.Stopping()) {
+        return;
+    }
+    const BusyScope busy(*this);
+    racing_ = true;
+    const auto raceOver = qScopeGuard([this] { racing_ = false; });
+    try {
+        RunOneRace();
+    } catch (const TypeMismatchError& error) {
+        // A step delay that is not a number: say so; the window stays usable.
+        if (!engine_.Stopping()) {
+            program_.ShowMessage(RunTimeErrorText(error));
+        }
+    }
+}
+
+void Form1::RunOneRace() {
+    // A pace that is not a number stops the race before the bets are called.
+    StepDelaySeconds(settings_.StepDelay);
+
+    program_.ShowMessage("Last Call for Bets!");
+    if (engine_.Stopping()) {
+        return;
+    }
+    ShowOddsBoxes(false);
+    if (!engine_.DealOdds()) {
+        return;
+    }
+    pump_.Dispatch();
+    if (engine_.Stopping()) {
+        return;
+    }
+    const std::optional<int> winner = engine_.RunRace();
+    if (!winner || engine_.Stopping()) {
+        return;  // no result: the boxes stay hidden and the horses where they stand
+    }
+    ShowOddsBoxes(true);
+    // The number is written with a leading blank for its sign.
+    program_.ShowMessage(QString("The winner is  %1").arg(*winner + 1));
+    if (engine_.Stopping()) {
+        return;
+    }
+    for (int k = 0; k < kHorses; ++k) {
+        SetLaneLeft(k, kStartLeft);
+    }
+}
+
+void Form1::ExitClicked() {
+    Frame().LoadWelcomeScreen();
+    Unload();
+}
+
+}  // namespace tessaro

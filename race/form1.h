@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+
+#include "platform/clock.h"
+#include "platform/generator.h"
+#include "platform/mdi_frame.h"
+#include "platform/qt_event_pump.h"
+#include "race/race_engine.h"
+#include "settings/race_settings.h"
+
+namespace tessaro {
+
+class Program;
+
+// The race course: eight lanes of numbered horses, the finishing line, and the
+// odds boxes under the horse numbers. "Start Race" runs a race through the race
+// engine and names the winner.
+class Form1 final : public MdiChild, public RaceWindow {
+    Q_OBJECT
+
+  public:
+    Form1(Program& program, const RaceSettings& settings, Clock& clock, Generator& generator);
+    ~Form1() override;
+
+    // The race engine's view of the window: box j shows a text, and lane k's
+    // picture has a left edge in twips.
+    void ShowOdds(int box, std::string_view text) override;
+    int LaneLeft(int lane) const override;
+    void SetLaneLeft(int lane, int left) override;
+
+    bool Racing() const noexcept { return racing_; }
+    const RaceEngine& Engine() const noexcept { return engine_; }
+
+    std::array<QLabel*, kHorses> Image1{};
+    std::array<QLineEdit*, kHorses> Text1{};
+    QPushButton* Command1;
+    QAction* mnuExit;
+
+  protected:
+    void Unloading() override;
+
+  private:
+    void StartRaceClicked();
+    void RunOneRace();
+    void ExitClicked();
+    void ShowOddsBoxes(bool visible);
+
+    Program& program_;
+    const RaceSettings& settings_;
+    QtEventPump pump_;
+    RaceEngine engine_;
+    bool racing_ = false;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,55 @@
+#include "shell/mdi_form1.h"
+
+#include <QApplication>
+
+#include "platform/program.h"
+#include "race/form1.h"
+#include "shell/frm_welcome.h"
+
+namespace tessaro {
+
+MDIForm1::MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files,
+                   std::filesystem::path directory, Clock& clock, Generator& generator)
+    : MdiFrame(program),
+      settings_(settings),
+      files_(files),
+      directory_(std::move(directory)),
+      clock_(clock),
+      generator_(generator) {
+    setObjectName("MDIForm1");
+    setWindowTitle("Tessaro");
+    mnuHelp = AddMenuItem("mnuHelp", "Help");
+    mnuStart = AddMenuItem("mnuStart", "Start");
+    mnuSetUp = AddMenuItem("mnuSetUp", "SetUp");
+    mnuabout = AddMenuItem("mnuabout", "About");
+    mnuExit = AddMenuItem("mnuExit", "Exit");
+    connect(mnuStart, &QAction::triggered, this, &MDIForm1::StartClicked);
+    connect(mnuExit, &QAction::triggered, this, &MDIForm1::ExitClicked);
+}
+
+void MDIForm1::Load() {
+    SettingsFiles(files_, directory_).LoadRaceSettings(settings_);
+    QApplication::setApplicationName("Tessaro");
+    LoadWelcomeScreen();
+}
+
+void MDIForm1::LoadWelcomeScreen() {
+    Load<frmWelcome>();
+    if (!isVisible()) {
+        showMaximized();
+    }
+}
+
+void MDIForm1::UnloadWelcomeScreen() {
+    Unload<frmWelcome>();
+}
+
+void MDIForm1::StartClicked() {
+    Load<Form1>(TheProgram(), settings_, clock_, generator_);
+}
+
+void MDIForm1::ExitClicked() {
+    TheProgram().End(0);
+}
+
+}  // namespace tessaro

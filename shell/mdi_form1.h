@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAction>
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "platform/generator.h"
+#include "platform/mdi_frame.h"
+#include "platform/text_file.h"
+#include "settings/race_settings.h"
+
+namespace tessaro {
+
+// The main frame: every window but the licence agreement opens inside it, and
+// its menu is the program's way around.
+class MDIForm1 final : public MdiFrame {
+    Q_OBJECT
+
+  public:
+    // The settings live in `directory`; the frame fills `settings` when it loads.
+    MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files,
+             std::filesystem::path directory, Clock& clock, Generator& generator);
+
+    // The start-up: reads the race settings, sets the application title and shows
+    // the welcome screen, which brings the frame itself on screen. Throws the
+    // settings files' run-time errors; then nothing has been shown.
+    void Load();
+    using MdiFrame::Load;
+
+    void LoadWelcomeScreen() override;
+    void UnloadWelcomeScreen() override;
+
+    QAction* mnuHelp;
+    QAction* mnuStart;
+    QAction* mnuSetUp;
+    QAction* mnuabout;
+    QAction* mnuExit;
+
+  private:
+    void StartClicked();
+    void ExitClicked();
+
+    RaceSettings& settings_;
+    TextFileSlot& files_;
+    std::filesystem::path directory_;
+    Clock& clock_;
+    Generator& generator_;
+};
+
+}  // namespace tessaro
