@@ -87,6 +87,7 @@ void RaceEngine::WaitStep() {
 
 std::optional<int> RaceEngine::RunRace() {
     StepDelaySeconds(settings_.StepDelay);
+    movesMade_ = 0;
     for (int move = 0; move < kMoveLimit; ++move) {
         PickMove();
         WaitStep();
@@ -94,6 +95,7 @@ std::optional<int> RaceEngine::RunRace() {
             return std::nullopt;
         }
         window_.SetLaneLeft(moveLane_, window_.LaneLeft(moveLane_) + moveStep_);
+        ++movesMade_;
         pump_.Dispatch();
         if (stopping_) {
             return std::nullopt;

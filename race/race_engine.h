@@ -72,6 +72,8 @@ class RaceEngine {
     const std::array<int, kHorses>& OddsSlot() const noexcept { return oddsSlot_; }
     int MoveStep() const noexcept { return moveStep_; }
     int MoveLane() const noexcept { return moveLane_; }
+    // The moves of the race that runs or ran last.
+    int MovesMade() const noexcept { return movesMade_; }
 
   private:
     int Draw(int n);  // r < n: the largest integer not above n * u
@@ -86,6 +88,7 @@ class RaceEngine {
     std::array<int, kHorses> oddsSlot_{-1, -1, -1, -1, -1, -1, -1, -1};
     int moveStep_ = kMoveUnit;
     int moveLane_ = 0;
+    int movesMade_ = 0;
     bool stopping_ = false;
 };
 

@@ -225,6 +225,7 @@ TEST_F(RaceEngineTest, WinningTestAtItsBoundaries) {
         RaceEngine engine(settings, window, pump, clock, scripted);
         EXPECT_EQ(engine.RunRace(), 0) << c.start;
         EXPECT_EQ(window.moves, c.movesToWin) << c.start;
+        EXPECT_EQ(engine.MovesMade(), c.movesToWin) << c.start;
         EXPECT_GE(window.track.LaneLeft(0), kWinningLeft);
         scripted.draws.clear();
     }
@@ -239,6 +240,7 @@ TEST_F(RaceEngineTest, MoveLimitEndsWithNoResult) {
     RaceEngine engine(settings, window, pump, clock, scripted);
     EXPECT_EQ(engine.RunRace(), std::nullopt);
     EXPECT_EQ(window.moves, kMoveLimit);
+    EXPECT_EQ(engine.MovesMade(), kMoveLimit);
     EXPECT_TRUE(scripted.draws.empty());
 }
 
