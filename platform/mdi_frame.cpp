@@ -65,6 +65,14 @@ void MdiChild::closeEvent(QCloseEvent* event) {
     }
 }
 
+bool MdiChild::event(QEvent* event) {
+    // On a screen of another DPI the controls take their places again.
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        RelayoutTwips(*this);
+    }
+    return QWidget::event(event);
+}
+
 void MdiChild::Destroy() {
     // Deferred, as a handler of this window may be what unloads it.
     if (subWindow_ != nullptr) {
@@ -79,7 +87,7 @@ MdiFrame::MdiFrame(Program& program) : program_(program), area_(new QMdiArea(thi
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area_);
-    connect(area_, &QMdiArea::subWindowActivated, this, &MdiFrame::UpdateMenuBar);
+    connect(area_, &QMdiArea::subWindowActivated, this, &MdiFrame::ChildActivated);
 }
 
 MdiFrame::~MdiFrame() {
@@ -156,6 +164,12 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
     }
     QMdiSubWindow* sub = area_->addSubWindow(child, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this,
+            [this, sub](Qt::WindowStates, Qt::WindowStates now) {
+                if (sub == area_->currentSubWindow() && sub->isVisible()) {
+                    maximisedMode_ = (now & Qt::WindowMaximized) != 0;
+                }
+            });
     child->subWindow_ = sub;
     children_[kind] = child;
 
@@ -185,6 +199,18 @@ void MdiFrame::BeginUnload(MdiChild& child) {
     child.unloaded_ = true;
     child.unloading_ = true;
     child.Unloading();
+}
+
+void MdiFrame::ChildActivated(QMdiSubWindow* sub) {
+    if (sub != nullptr) {
+        const auto* child = qobject_cast<MdiChild*>(sub->widget());
+        const bool sizable = child != nullptr && !child->style_.fixedSize;
+        if (maximisedMode_ && sizable && !sub->isMaximized()) {
+            sub->showMaximized();
+        }
+        maximisedMode_ = sub->isMaximized();
+    }
+    UpdateMenuBar();
 }
 
 void MdiFrame::UpdateMenuBar() {

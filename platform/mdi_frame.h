@@ -72,6 +72,7 @@ class MdiChild : public QWidget {
     bool Busy() const noexcept { return busy_ > 0; }
 
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     friend class MdiFrame;
@@ -149,11 +150,15 @@ class MdiFrame : public QMainWindow {
     void Adopt(std::type_index kind, std::unique_ptr<MdiChild> child);
     // The first half of an unload: the child leaves the frame's table and stops.
     void BeginUnload(MdiChild& child);
+    void ChildActivated(QMdiSubWindow* sub);
     void UpdateMenuBar();
 
     Program& program_;
     QMdiArea* area_;
     QList<QAction*> menuItems_;
+    // Whether the child last active was maximised: the next one to become active
+    // takes that state over, also when the last one was closed.
+    bool maximisedMode_ = false;
     std::map<std::type_index, QPointer<MdiChild>> children_;
 };
 

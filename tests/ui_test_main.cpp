@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "platform/program.h"
 
-// Widget tests need one application object for the whole run. They draw off
-// screen unless a platform is chosen, so they run without a display.
+// Widget tests need one application object for the whole run: the program's own,
+// so that run-time errors in event handlers go where they go in play. They draw
+// off screen unless a platform is chosen, so they run without a display.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    tessaro::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QMdiSubWindow>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/generator.h"
+#include "platform/text_file.h"
+#include "race/form1.h"
+#include "settings/race_settings.h"
+#include "shell/mdi_form1.h"
+#include "temp_dir.h"
+#include "ui_test_support.h"
+
+namespace tessaro::testing {
+
+// The program as it starts: settings files in a folder of their own, the frame
+// loaded from them with its welcome screen, message boxes answered at once, and
+// a generator with a fixed key, so every run deals alike.
+class GameRig {
+  public:
+    // horse.dat's nine lines, and speed.dat's one.
+    static constexpr char kHorseFile[] =
+        "9\r\n8\r\n7\r\n6\r\n5\r\n4\r\n3\r\n1\xbd\r\nCaf\xe9 Downs\r\n";
+    static constexpr char kSpeedFile[] = "0\r\n";
+
+    explicit GameRig(Generator* generator = nullptr, bool load = true)
+        : generator_(generator != nullptr ? *generator : chacha_) {
+        dir.Write("horse.dat", kHorseFile);
+        dir.Write("speed.dat", kSpeedFile);
+        if (load) {
+            Load();
+        }
+    }
+
+    bool Load() {
+        return test.program.Run([this] { frame->Load(); });
+    }
+
+    Form1* OpenRace() {
+        frame->mnuStart->trigger();
+        return frame->Find<Form1>();
+    }
+
+    static QMdiSubWindow* SubWindow(QWidget* child) {
+        return qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    }
+
+    TempDir dir;
+    TestProgram test;
+    RaceSettings settings;
+    TextFileSlot files;
+    SystemClock clock;
+
+  private:
+    ChaChaGenerator chacha_{ChaChaGenerator::Key{1, 2, 3, 4, 5, 6, 7, 8}};
+    Generator& generator_;
+
+  public:
+    std::unique_ptr<MDIForm1> frame =
+        std::make_unique<MDIForm1>(test.program, settings, files, dir.path(), clock, generator_);
+};
+
+}  // namespace tessaro::testing

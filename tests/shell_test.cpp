@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "game_rig.h"
+#include "platform/twips.h"
+#include "race/form1.h"
+#include "shell/frm_welcome.h"
+#include "shell/mdi_form1.h"
+
+namespace tessaro {
+namespace {
+
+using testing::GameRig;
+using testing::SettleEvents;
+
+std::string MenuBar(const MDIForm1& frame) {
+    QStringList captions;
+    for (const QAction* item : frame.menuBar()->actions()) {
+        captions << item->text();
+    }
+    return captions.join(' ').toStdString();
+}
+
+// The start-up reads the settings, sets the application title and shows the
+// frame with the welcome screen maximised inside it.
+TEST(FrameTest, LoadReadsTheSettingsAndShowsTheWelcomeScreen) {
+    QApplication::setApplicationName("before the frame");
+    GameRig rig;
+    EXPECT_FALSE(rig.test.program.Ending());
+    EXPECT_EQ(rig.settings.Odds[7].Text(), "1\xbd");
+    EXPECT_EQ(rig.settings.TrackName.Text(), "Caf\xe9 Downs");
+    EXPECT_EQ(rig.settings.StepDelay.Text(), "0");
+    EXPECT_EQ(QApplication::applicationName(), "Tessaro");
+    // A maximised child adds its caption, as "Tessaro - [Welcome]".
+    EXPECT_TRUE(rig.frame->windowTitle().startsWith("Tessaro"));
+    EXPECT_TRUE(rig.frame->isVisible());
+    EXPECT_EQ(MenuBar(*rig.frame), "Help Start SetUp About Exit");
+    const frmWelcome* welcome = rig.frame->Find<frmWelcome>();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(rig.frame->CurrentChild(), welcome);
+    EXPECT_TRUE(GameRig::SubWindow(const_cast<frmWelcome*>(welcome))->isMaximized());
+    EXPECT_EQ(welcome->windowTitle(), "Welcome");
+    EXPECT_EQ(welcome->Label5->text(), "Version 1.0.0");
+    EXPECT_TRUE(rig.test.messages.empty());
+}
+
+// A settings file that is missing or too short stops the start-up with a
+// message naming the error and the file; nothing of the frame is shown.
+TEST(FrameTest, ABadSettingsFileStopsTheStartUp) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* bytes;  // null: the file is missing
+        const char* kind;
+    };
+    for (const Case& c : {
+             Case{"no horse.dat", "horse.dat", nullptr, "File not found"},
+             Case{"short horse.dat", "horse.dat", "4\r\n3\r\n", "Input past end of file"},
+             Case{"no speed.dat", "speed.dat", nullptr, "File not found"},
+             Case{"empty speed.dat", "speed.dat", "", "Input past end of file"},
+         }) {
+        SCOPED_TRACE(c.name);
+        GameRig rig(nullptr, /*load=*/false);
+        if (c.bytes == nullptr) {
+            std::filesystem::remove(rig.dir / c.file);
+        } else {
+            rig.dir.Write(c.file, c.bytes);
+        }
+        EXPECT_FALSE(rig.Load());
+        ASSERT_EQ(rig.test.messages.size(), 1u);
+        const std::string message = rig.test.messages[0].toStdString();
+        EXPECT_NE(message.find(c.kind), std::string::npos) << message;
+        EXPECT_NE(message.find((rig.dir / c.file).string()), std::string::npos) << message;
+        EXPECT_TRUE(rig.test.program.Ending());
+        EXPECT_NE(rig.test.program.ExitStatus(), 0);
+        EXPECT_FALSE(rig.frame->isVisible());
+        EXPECT_EQ(rig.frame->Find<frmWelcome>(), nullptr);
+    }
+}
+
+// The welcome screen as designed: its labels' places in twips, fonts and texts.
+TEST(FrameTest, WelcomeScreenMatchesTheDesign) {
+    struct Case {
+        const char* name;
+        const char* text;
+        TwipsRect rect;
+        double points;
+        Qt::Alignment horizontal;
+        QPalette::ColorRole textRole;
+    };
+    GameRig rig;
+    const frmWelcome* welcome = rig.frame->Find<frmWelcome>();
+    ASSERT_NE(welcome, nullptr);
+    for (const Case& c : {
+             Case{"Label3",
+                  "Tessaro",
+                  {3240, 1560, 6495, 1215},
+                  48,
+                  Qt::AlignHCenter,
+                  QPalette::WindowText},
+             Case{"Label5",
+                  "Version 1.0.0",
+                  {4080, 4320, 4455, 495},
+                  22.5,
+                  Qt::AlignHCenter,
+                  QPalette::WindowText},
+             Case{"Label4",
+                  nullptr,
+                  {3840, 5400, 5175, 495},
+                  14.25,
+                  Qt::AlignLeft,
+                  QPalette::WindowText},
+             Case{"Label1",
+                  "Orlevant Associates Software",
+                  {4320, 6720, 3735, 495},
+                  14.25,
+                  Qt::AlignLeft,
+                  QPalette::ButtonText},
+         }) {
+        SCOPED_TRACE(c.name);
+        const auto* label = welcome->findChild<QLabel*>(c.name);
+        ASSERT_NE(label, nullptr);
+        if (c.text != nullptr) {
+            EXPECT_EQ(label->text().toStdString(), c.text);
+        }
+        EXPECT_EQ(TwipsGeometry(*label), c.rect);
+        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), c.points);
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_TRUE(label->font().italic());
+        EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, c.horizontal);
+        EXPECT_EQ(label->palette().color(QPalette::Window), QColor(192, 255, 255));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText),
+                  QApplication::palette().color(c.textRole));
+    }
+    EXPECT_EQ(welcome->palette().color(QPalette::Window), QColor(192, 255, 255));
+    EXPECT_DOUBLE_EQ(welcome->font().pointSizeF(), 20.25);
+}
+
+// Who opens and closes the welcome screen, and what the menu items do.
+TEST(FrameTest, MenusAndTheWelcomeScreen) {
+    GameRig rig;
+    QPointer<frmWelcome> first = rig.frame->Find<frmWelcome>();
+
+    // Items whose windows do not exist yet do nothing.
+    for (QAction* item : {rig.frame->mnuHelp, rig.frame->mnuSetUp, rig.frame->mnuabout}) {
+        item->trigger();
+    }
+    EXPECT_EQ(rig.frame->Area().subWindowList().size(), 1);
+    EXPECT_TRUE(rig.test.messages.empty());
+
+    // The race window's Exit leaves the welcome screen as it was.
+    Form1* race = rig.OpenRace();
+    ASSERT_NE(race, nullptr);
+    race->mnuExit->trigger();
+    SettleEvents();
+    EXPECT_EQ(rig.frame->Find<Form1>(), nullptr);
+    EXPECT_EQ(rig.frame->Find<frmWelcome>(), first.data());
+    EXPECT_EQ(rig.frame->CurrentChild(), first.data());
+    EXPECT_TRUE(GameRig::SubWindow(first)->isMaximized());
+    EXPECT_EQ(MenuBar(*rig.frame), "Help Start SetUp About Exit");
+
+    // "Start" while the race window is open behind another child leaves both as
+    // they are.
+    race = rig.OpenRace();
+    race->Command1->click();
+    rig.frame->Area().setActiveSubWindow(GameRig::SubWindow(first));
+    rig.frame->mnuStart->trigger();
+    EXPECT_EQ(rig.frame->CurrentChild(), first.data());
+    EXPECT_EQ(rig.frame->Find<Form1>(), race);
+
+    // Unloaded and loaded again, the welcome screen is a new one, its version set.
+    rig.frame->UnloadWelcomeScreen();
+    SettleEvents();
+    EXPECT_TRUE(first.isNull());
+    rig.frame->LoadWelcomeScreen();
+    const frmWelcome* second = rig.frame->Find<frmWelcome>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Label5->text(), "Version 1.0.0");
+
+    // The frame's Exit ends the program at once.
+    rig.frame->mnuExit->trigger();
+    EXPECT_TRUE(rig.test.program.Ending());
+    EXPECT_EQ(rig.test.program.ExitStatus(), 0);
+    EXPECT_FALSE(rig.frame->isVisible());
+}
+
+}  // namespace
+}  // namespace tessaro

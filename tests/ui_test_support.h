@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/program.h"
+
+namespace tessaro::testing {
+
+// A program whose message boxes are answered at once. It keeps what each box
+// said, and can act while a box "is open" (before it is answered).
+class TestProgram {
+  public:
+    TestProgram() : program(std::make_unique<Box>(*this)) {
+        static_cast<Application*>(QCoreApplication::instance())->SetProgram(&program);
+    }
+    ~TestProgram() { static_cast<Application*>(QCoreApplication::instance())->SetProgram(nullptr); }
+
+    Program program;
+    std::vector<QString> messages;
+    std::function<void(const QString&)> whileOpen;
+
+  private:
+    struct Box final : MessageBox {
+        explicit Box(TestProgram& owner) : owner(owner) {}
+        void Show(const QString& text) override {
+            owner.messages.push_back(text);
+            if (owner.whileOpen) {
+                owner.whileOpen(text);
+            }
+        }
+        TestProgram& owner;
+    };
+};
+
+// Lets deferred deletions and other posted events run, as the event loop would.
+inline void SettleEvents() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace tessaro::testing
