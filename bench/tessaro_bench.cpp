@@ -1,25 +1,49 @@
 // tessaro-bench: the speed of the deal, the moves and whole races, and what a
-// paced wait costs, printed one "name: value" line per figure.
+// paced wait costs, printed one "name: value" line per figure; then the program
+// on its windows: the start-up, the memory after a race, the processor time of
+// a paced race and the pace of painted races.
 //
 //   tessaro-bench [--quick]
 //
-// --quick runs every figure briefly, to check that the tool works.
+// --quick runs every figure briefly, to check that the tool works. The windows
+// need a display; QT_QPA_PLATFORM=offscreen gives them one that paints into
+// memory.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/generator.h"
+#include "platform/program.h"
 #include "platform/qt_event_pump.h"
+#include "platform/text_file.h"
+#include "race/form1.h"
 #include "race/headless_track.h"
 #include "race/race_engine.h"
+#include "settings/race_settings.h"
+#include "shell/frm_welcome.h"
+#include "shell/mdi_form1.h"
 
 namespace {
 
@@ -120,6 +144,273 @@ void Print(const char* name, double value) {
     std::printf("%s: %.6g\n", name, value);
 }
 
+// A player who answers every message box at once. Counts the winners named, so
+// that a race can be told to have run to its end.
+class InstantMessageBox final : public MessageBox {
+  public:
+    struct Log {
+        int winners = 0;
+        QString last;
+    };
+
+    explicit InstantMessageBox(Log& log) : log_(log) {}
+    void Show(const QString& text) override {
+        log_.last = text;
+        if (text.startsWith("The winner is")) {
+            ++log_.winners;
+        }
+    }
+
+  private:
+    Log& log_;
+};
+
+// horse.dat and speed.dat in a fresh temporary folder, removed at the end.
+class DataFolder {
+  public:
+    DataFolder() {
+        std::string name =
+            (std::filesystem::temp_directory_path() / "tessaro-bench-XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        }
+        path_ = name;
+        Write("horse.dat", "4\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\n1\r\nBench Downs\r\n");
+        Write("speed.dat", "0\r\n");
+    }
+    ~DataFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    void Write(const char* name, const char* bytes) const {
+        std::ofstream(path_ / name, std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path path_;
+};
+
+// Counts the paint events that reach widgets accepted by `watched`. Installed on
+// the application, it sees a window's paints from its very first one.
+class PaintCounter final : public QObject {
+  public:
+    explicit PaintCounter(std::function<bool(const QObject*)> watched)
+        : watched_(std::move(watched)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    int Count() const noexcept { return count_; }
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched_(object)) {
+            ++count_;
+        }
+        return false;
+    }
+
+  private:
+    std::function<bool(const QObject*)> watched_;
+    int count_ = 0;
+};
+
+// Dispatches events, waiting for them, until `done` holds or `limit` passes.
+bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    bool expired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&expired] { expired = true; });
+    guard.start(limit);
+    while (!done() && !expired) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return done();
+}
+
+// Destroys the windows that were unloaded and are waiting to go.
+void FlushUnloads() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Clicks "Start Race" from the event loop, as a player's click arrives, and
+// returns when the click's handler is done: the race has run to its end, or
+// was stopped.
+void ClickStartRace(Form1& race) {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        race.Command1->click();
+        loop.quit();
+    });
+    loop.exec();
+}
+
+// Opens the race window from the frame's Start menu and returns it once it has
+// been painted.
+Form1* OpenRaceWindow(MDIForm1& frame) {
+    const PaintCounter painted(
+        [](const QObject* object) { return object->inherits("tessaro::Form1"); });
+    frame.mnuStart->trigger();
+    Form1* race = frame.Find<Form1>();
+    if (race == nullptr ||
+        !ProcessEventsUntil([&] { return painted.Count() > 0; }, std::chrono::seconds(10))) {
+        return nullptr;
+    }
+    return race;
+}
+
+// The resident set size in MiB (VmRSS of /proc/self/status); 0 when unknown.
+double ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// The processor time of the whole process, all threads, in seconds.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double SecondsSince(Steady::time_point start) {
+    return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "tessaro-bench: %s\n", what);
+    return 1;
+}
+
+// The program as main wires it, with settings files of its own and a player who
+// answers the message boxes at once.
+struct Desktop {
+    InstantMessageBox::Log messages;
+    Program program{std::make_unique<InstantMessageBox>(messages)};
+    RaceSettings settings;
+    TextFileSlot files;
+    SystemClock clock;
+    std::unique_ptr<ChaChaGenerator> generator;
+    std::unique_ptr<MDIForm1> frame;
+
+    // The start-up of main: the generator, the frame and its load, which shows
+    // the frame with the welcome screen. False when it failed.
+    bool Start(const std::filesystem::path& directory) {
+        return program.Run([&] {
+            generator = std::make_unique<ChaChaGenerator>(ChaChaGenerator::FromSystemEntropy());
+            frame =
+                std::make_unique<MDIForm1>(program, settings, files, directory, clock, *generator);
+            frame->Load();
+        });
+    }
+};
+
+// Starts the program and dispatches events until the frame is on screen and the
+// welcome screen has been painted: until the return of the dispatch in which the
+// welcome screen got its first paint event, when the backing store is flushed.
+bool ShowFrame(Desktop& desktop, const std::filesystem::path& directory) {
+    const PaintCounter welcomePainted(
+        [](const QObject* object) { return object->inherits("tessaro::frmWelcome"); });
+    if (!desktop.Start(directory)) {
+        std::fprintf(stderr, "tessaro-bench: %s\n", qPrintable(desktop.messages.last));
+        return false;
+    }
+    if (!ProcessEventsUntil(
+            [&] { return desktop.frame->isVisible() && welcomePainted.Count() > 0; },
+            std::chrono::seconds(10))) {
+        Fail("the frame was not painted");
+        return false;
+    }
+    return true;
+}
+
+struct PaintedRaces {
+    double movesPerSecond = 0.0;
+    double residentMbAfterFirst = 0.0;
+};
+
+// Runs whole races at a step delay of 0 in the open race window, at least
+// `minRaces` of them and for at least `minSeconds`. Each is timed from the click
+// to the end of its handler: the bets call, the deal, the moves, each one
+// painted, the winner and the horses back at the start.
+std::optional<PaintedRaces> RunPaintedRaces(Desktop& desktop, Form1& race, int minRaces,
+                                            double minSeconds) {
+    desktop.settings.StepDelay = Value("0");
+    PaintedRaces result;
+    long long moves = 0;
+    double seconds = 0.0;
+    for (int races = 0; races < minRaces || seconds < minSeconds; ++races) {
+        const int winners = desktop.messages.winners;
+        const Steady::time_point start = Steady::now();
+        ClickStartRace(race);
+        seconds += SecondsSince(start);
+        moves += race.Engine().MovesMade();
+        if (desktop.messages.winners != winners + 1) {
+            return std::nullopt;  // the race did not run to a winner
+        }
+        if (races == 0) {
+            result.residentMbAfterFirst = ResidentMb();
+        }
+    }
+    result.movesPerSecond = static_cast<double>(moves) / seconds;
+    return result;
+}
+
+// Runs a race at a step delay of .05 s in a freshly opened race window and
+// measures the processor time of the process as a share of the wall time over
+// `window`, starting once the deal is over and the horses have begun to move.
+// Then unloads the race window, which stops the race, and waits for the
+// click's handler to return.
+std::optional<double> MeasurePacedRace(Desktop& desktop, std::chrono::milliseconds window) {
+    desktop.settings.StepDelay = Value(".05");
+    const QPointer<Form1> race = OpenRaceWindow(*desktop.frame);
+    if (race.isNull()) {
+        return std::nullopt;
+    }
+    struct Sample {
+        double cpu;
+        Steady::time_point wall;
+    };
+    std::optional<Sample> first;
+    std::optional<Sample> last;
+    QTimer probe;
+    probe.setSingleShot(true);
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (race.isNull() || !race->Racing()) {
+            return;  // the race ended before the measurement did
+        }
+        if (!first) {
+            if (race->Engine().MovesMade() == 0) {
+                probe.start(10);  // still dealing, or the first move is still to come
+                return;
+            }
+            first = Sample{ProcessCpuSeconds(), Steady::now()};
+            probe.start(window);
+            return;
+        }
+        last = Sample{ProcessCpuSeconds(), Steady::now()};
+        desktop.frame->Unload<Form1>();
+    });
+    probe.start(50);
+    const int winners = desktop.messages.winners;
+    ClickStartRace(*race);
+    FlushUnloads();
+    if (!first || !last || desktop.messages.winners != winners || !race.isNull()) {
+        return std::nullopt;
+    }
+    const double wall = std::chrono::duration<double>(last->wall - first->wall).count();
+    return 100.0 * (last->cpu - first->cpu) / wall;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,7 +420,26 @@ int main(int argc, char** argv) {
             quick = true;
         }
     }
-    QCoreApplication app(argc, argv);
+    const DataFolder data;
+
+    // The start-up, measured first while nothing is warm yet: from just before
+    // the application object is made, as main makes it, to the frame on screen
+    // with its welcome screen painted. The settings files are written
+    // beforehand; a player's are on disk already.
+    const Steady::time_point launch = Steady::now();
+    Application app(argc, argv);
+    Desktop desktop;
+    app.SetProgram(&desktop.program);
+    // The windows go before the program, and the application stops handing
+    // errors to it, on every way out.
+    const auto shutDown = qScopeGuard([&] {
+        desktop.frame.reset();
+        app.SetProgram(nullptr);
+    });
+    if (!ShowFrame(desktop, data.Path())) {
+        return 1;
+    }
+    const double startupMs = 1000.0 * SecondsSince(launch);
 
     RegisterEngineBenchmarks(quick ? 0.01 : 1.0);
     int benchArgc = 1;
@@ -155,5 +465,28 @@ int main(int argc, char** argv) {
     // A wait that took no measurable processor time counts as one clock tick.
     const double oursShare = std::max(ours.cpuSharePct, 100.0 / CLOCKS_PER_SEC / (waits * kDelay));
     Print("wait_cpu_ratio", busy.cpuSharePct / oursShare);
+
+    Form1* race = OpenRaceWindow(*desktop.frame);
+    if (race == nullptr) {
+        return Fail("the race window was not painted");
+    }
+    const std::optional<PaintedRaces> painted =
+        RunPaintedRaces(desktop, *race, quick ? 1 : 5, quick ? 0.0 : 3.0);
+    if (!painted) {
+        return Fail("a race at a step delay of 0 did not name a winner");
+    }
+    // Closed as a player closes it, so that the paced race opens a fresh one.
+    race->mnuExit->trigger();
+    FlushUnloads();
+    const std::optional<double> racePct = MeasurePacedRace(
+        desktop, quick ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(10000));
+    if (!racePct) {
+        return Fail("the paced race was not measured to its stop");
+    }
+
+    Print("startup_ms", startupMs);
+    Print("rss_mb_after_race", painted->residentMbAfterFirst);
+    Print("race_cpu_share_pct", *racePct);
+    Print("moves_painted_per_s", painted->movesPerSecond);
     return 0;
 }
