@@ -160,6 +160,9 @@ void InstallFontSubstitutions() {
                                {firstInstalled({"Liberation Sans", "DejaVu Sans", "Sans Serif"})});
     QFont::insertSubstitutions(QString::fromLatin1(kTimesNewRoman),
                                {firstInstalled({"Liberation Serif", "DejaVu Serif", "Serif"})});
+}
+
+void InstallAccessibleDecorations() {
     QAccessible::installFactory(DecorationAccessible);
 }
 

@@ -90,6 +90,7 @@ int Program::Exec() {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(kBuiltInTitle));
     InstallFontSubstitutions();
+    InstallAccessibleDecorations();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
