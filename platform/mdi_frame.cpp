@@ -94,6 +94,9 @@ MdiFrame::~MdiFrame() {
     // Children go before the frame's own members they may point to, and the
     // menu bar no longer follows them as they go.
     disconnect(area_, nullptr, this, nullptr);
+    for (QMdiSubWindow* sub : area_->findChildren<QMdiSubWindow*>()) {
+        disconnect(sub, nullptr, this, nullptr);
+    }
     delete area_;
 }
 
