@@ -12,9 +12,27 @@
 
 namespace tessaro {
 
+namespace {
+
+// The window a message box belongs to: the active one, or while the program is
+// in the background, its main window on screen.
+QWidget* MessageOwner() {
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::Window) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void QtMessageBox::Show(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    MessageOwner());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
