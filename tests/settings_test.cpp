@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 #include "platform/errors.h"
 #include "temp_dir.h"
@@ -46,6 +47,11 @@ struct LoadCase {
     std::optional<ErrorKind> error;
     const char* failingFile = nullptr;
 };
+
+// Test listings name a case by its name alone.
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LoadCaseTest : public ::testing::TestWithParam<LoadCase> {};
 
