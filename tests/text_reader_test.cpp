@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct FieldCase {
     std::vector<std::string> fields;  // what successive ReadField calls give
     bool pastEndNext;                 // whether one more ReadField fails
 };
+
+// Test listings name a case by its name alone.
+void PrintTo(const FieldCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FieldReaderTest : public ::testing::TestWithParam<FieldCase> {};
 
@@ -71,6 +77,10 @@ struct LineCase {
     std::string bytes;
     std::vector<std::string> lines;  // every line up to the end of the file
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LineReaderTest : public ::testing::TestWithParam<LineCase> {};
 
