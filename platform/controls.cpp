@@ -131,7 +131,7 @@ Qt::Alignment ToQt(Align align) {
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
-void ApplyFont(QWidget& widget, std::optional<FontSpec> font) {
+void ApplyFont(QWidget& widget, std::optional<FontChoice> font) {
     if (font) {
         widget.setFont(MakeFont(*font));
     }
@@ -139,12 +139,12 @@ void ApplyFont(QWidget& widget, std::optional<FontSpec> font) {
 
 }  // namespace
 
-QFont MakeFont(FontSpec spec) {
-    QFont font(QString::fromLatin1(spec.family));
-    font.setPointSizeF(spec.points);
-    font.setBold((spec.style & kBold) != 0);
-    font.setItalic((spec.style & kItalic) != 0);
-    font.setUnderline((spec.style & kUnderline) != 0);
+QFont MakeFont(FontChoice choice) {
+    QFont font(QString::fromLatin1(choice.family));
+    font.setPointSizeF(choice.points);
+    font.setBold((choice.style & kBold) != 0);
+    font.setItalic((choice.style & kItalic) != 0);
+    font.setUnderline((choice.style & kUnderline) != 0);
     return font;
 }
 
@@ -199,7 +199,7 @@ QLabel* AddLabel(QWidget& window, const QString& caption, TwipsRect rect, const 
 }
 
 QLineEdit* AddTextBox(QWidget& window, const QString& accessibleName, TwipsRect rect,
-                      std::optional<FontSpec> font) {
+                      std::optional<FontChoice> font) {
     auto* box = new QLineEdit(&window);
     box->setMaxLength(std::numeric_limits<int>::max());
     ApplyFont(*box, font);
@@ -211,7 +211,7 @@ QLineEdit* AddTextBox(QWidget& window, const QString& accessibleName, TwipsRect 
 }
 
 QPushButton* AddButton(QWidget& window, const QString& caption, TwipsRect rect,
-                       std::optional<FontSpec> font) {
+                       std::optional<FontChoice> font) {
     auto* button = new QPushButton(caption, &window);
     ApplyFont(*button, font);
     SetTwipsGeometry(*button, rect);

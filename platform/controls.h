@@ -23,16 +23,16 @@ inline constexpr char kTimesNewRoman[] = "Times New Roman";
 
 enum FontStyle : unsigned { kRegular = 0, kBold = 1, kItalic = 2, kUnderline = 4 };
 
-struct FontSpec {
+struct FontChoice {
     const char* family = kMsSansSerif;
     double points = 8.25;
     unsigned style = kRegular;
 };
 
 // The font of a window that names none.
-inline constexpr FontSpec kDefaultFont{kMsSansSerif, 8.25, kRegular};
+inline constexpr FontChoice kDefaultFont{kMsSansSerif, 8.25, kRegular};
 
-QFont MakeFont(FontSpec spec);
+QFont MakeFont(FontChoice choice);
 
 // Maps the design faces to installed ones: MS Sans Serif to a sans-serif face and
 // Times New Roman to Liberation Serif where the face itself is missing. Called
@@ -67,7 +67,7 @@ struct LabelStyle {
     Align align = Align::Left;
     Colour background = SystemColour::ButtonFace;
     Colour text = SystemColour::ButtonText;
-    std::optional<FontSpec> font;  // the window's font when empty
+    std::optional<FontChoice> font;  // the window's font when empty
 };
 
 // The controls of a window, each placed in twips on its window's client area.
@@ -75,9 +75,9 @@ struct LabelStyle {
 QLabel* AddLabel(QWidget& window, const QString& caption, TwipsRect rect, const LabelStyle& style);
 // A one-line text box, white, editable, without a length limit.
 QLineEdit* AddTextBox(QWidget& window, const QString& accessibleName, TwipsRect rect,
-                      std::optional<FontSpec> font = std::nullopt);
+                      std::optional<FontChoice> font = std::nullopt);
 QPushButton* AddButton(QWidget& window, const QString& caption, TwipsRect rect,
-                       std::optional<FontSpec> font = std::nullopt);
+                       std::optional<FontChoice> font = std::nullopt);
 // A picture from the program's resources, scaled to the control.
 QLabel* AddImage(QWidget& window, const QString& resource, const QString& accessibleName,
                  TwipsRect rect);

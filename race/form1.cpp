@@ -54,8 +54,8 @@ constexpr int kRowStep = 600;
 constexpr int kRowNumberTop = 6840;
 constexpr int kOddsBoxTop = 7440;
 
-constexpr FontSpec kNumberFont{kMsSansSerif, 24, kRegular};
-constexpr FontSpec kSmallFont{kMsSansSerif, 8.25, kRegular};
+constexpr FontChoice kNumberFont{kMsSansSerif, 24, kRegular};
+constexpr FontChoice kSmallFont{kMsSansSerif, 8.25, kRegular};
 
 QString Number(int horse) {
     return QString::number(horse);

@@ -20,7 +20,7 @@ frmWelcome::frmWelcome()
         return LabelStyle{.align = align,
                           .background = kLightCyan,
                           .text = text,
-                          .font = FontSpec{kTimesNewRoman, points, kBold | kItalic}};
+                          .font = FontChoice{kTimesNewRoman, points, kBold | kItalic}};
     };
     using enum SystemColour;
     // clang-format off
