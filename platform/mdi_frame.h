@@ -47,7 +47,6 @@ class MdiChild : public QWidget {
     const QList<QAction*>& MenuItems() const noexcept { return menuItems_; }
     // Closes and destroys this child. Safe from the child's own handlers.
     void Unload();
-    bool Unloaded() const noexcept { return unloaded_; }
 
   protected:
     QAction* AddMenuItem(const QString& name, const QString& caption);

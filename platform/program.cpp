@@ -60,11 +60,6 @@ void Program::ShowMessage(const QString& text) {
     messages_->Show(text);
 }
 
-std::unique_ptr<MessageBox> Program::SetMessageBox(std::unique_ptr<MessageBox> messages) {
-    std::swap(messages, messages_);
-    return messages;
-}
-
 void Program::End(int status) {
     if (ending_) {
         return;
@@ -86,13 +81,21 @@ void Program::Fail(const std::exception& error) {
     End(EXIT_FAILURE);
 }
 
-bool Program::Run(const std::function<void()>& step) {
+void Program::FailWithCurrentException() {
     try {
-        step();
+        throw;
     } catch (const std::exception& error) {
         Fail(error);
     } catch (...) {
         Fail(std::runtime_error("Unexpected error"));
+    }
+}
+
+bool Program::Run(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (...) {
+        FailWithCurrentException();
     }
     return !ending_;
 }
@@ -117,10 +120,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     }
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        program_->Fail(error);
     } catch (...) {
-        program_->Fail(std::runtime_error("Unexpected error"));
+        program_->FailWithCurrentException();
     }
     return true;
 }

@@ -40,9 +40,6 @@ class Program final : public QObject {
     ~Program() override;
 
     void ShowMessage(const QString& text);
-    // Replaces the message box; returns the one it replaced.
-    std::unique_ptr<MessageBox> SetMessageBox(std::unique_ptr<MessageBox> messages);
-
     // Ends the program with the given exit status. Later calls change nothing.
     void End(int status);
     bool Ending() const noexcept { return ending_; }
@@ -51,6 +48,8 @@ class Program final : public QObject {
     // Reports a run-time error in the message box, naming its kind and file, and
     // ends the program with a non-zero status.
     void Fail(const std::exception& error);
+    // The same for the exception being handled; called from a catch block.
+    void FailWithCurrentException();
 
     // Runs a step of the start-up; a run-time error in it is reported as above.
     // False when the program is ending.
