@@ -187,6 +187,12 @@ void SetAccessibleName(QWidget& widget, const QString& name) {
     widget.setAccessibleName(name);
 }
 
+void SetTabOrder(const std::vector<QWidget*>& controls) {
+    for (std::size_t i = 1; i < controls.size(); ++i) {
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+    }
+}
+
 QLabel* AddLabel(QWidget& window, const QString& caption, TwipsRect rect, const LabelStyle& style) {
     auto* label = new QLabel(caption, &window);
     label->setAlignment(ToQt(style.align));
@@ -208,6 +214,25 @@ QLineEdit* AddTextBox(QWidget& window, const QString& accessibleName, TwipsRect 
     SetAccessibleName(*box, accessibleName);
     SetTwipsGeometry(*box, rect);
     return box;
+}
+
+QPlainTextEdit* AddMultiLineTextBox(QWidget& window, const QString& accessibleName,
+                                    TwipsRect rect) {
+    auto* box = new QPlainTextEdit(&window);
+    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setWordWrapMode(QTextOption::WordWrap);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+    SetColours(*box, QColor(Qt::white), SystemColour::WindowText);
+    SetAccessibleName(*box, accessibleName);
+    SetTwipsGeometry(*box, rect);
+    return box;
+}
+
+QRadioButton* AddOptionButton(QWidget& window, const QString& caption, TwipsRect rect) {
+    auto* option = new QRadioButton(caption, &window);
+    SetTwipsGeometry(*option, rect);
+    return option;
 }
 
 QPushButton* AddButton(QWidget& window, const QString& caption, TwipsRect rect,

@@ -4,11 +4,14 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 #include <QWidget>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "platform/twips.h"
 
@@ -61,6 +64,9 @@ void InstallAccessibleDecorations();
 // given a name that says what it is.
 void SetAccessibleName(QWidget& widget, const QString& name);
 
+// Sets the order in which Tab moves the focus through a window's controls.
+void SetTabOrder(const std::vector<QWidget*>& controls);
+
 enum class Align { Left, Centre, Right };
 
 struct LabelStyle {
@@ -76,8 +82,14 @@ QLabel* AddLabel(QWidget& window, const QString& caption, TwipsRect rect, const 
 // A one-line text box, white, editable, without a length limit.
 QLineEdit* AddTextBox(QWidget& window, const QString& accessibleName, TwipsRect rect,
                       std::optional<FontChoice> font = std::nullopt);
+// A multi-line text box with a vertical scroll bar, white, editable, wrapping
+// long lines at word boundaries. Tab moves the focus on, as in a form.
+QPlainTextEdit* AddMultiLineTextBox(QWidget& window, const QString& accessibleName, TwipsRect rect);
 QPushButton* AddButton(QWidget& window, const QString& caption, TwipsRect rect,
                        std::optional<FontChoice> font = std::nullopt);
+// An option button. The option buttons of one window form one group: selecting
+// one clears the others. None is selected at first.
+QRadioButton* AddOptionButton(QWidget& window, const QString& caption, TwipsRect rect);
 // A picture from the program's resources, scaled to the control.
 QLabel* AddImage(QWidget& window, const QString& resource, const QString& accessibleName,
                  TwipsRect rect);

@@ -162,8 +162,7 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
     child->frame_ = this;
     if (child->style_.fixedSize) {
         const auto [width, height] = *child->style_.fixedSize;
-        const double dpi = child->logicalDpiX();
-        child->setFixedSize(TwipsToPixels(width, dpi), TwipsToPixels(height, dpi));
+        child->setFixedSize(TwipsSize(*child, width, height));
     }
     QMdiSubWindow* sub = area_->addSubWindow(child, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -30,6 +30,11 @@ int PixelsToTwips(int pixels, double logicalDpi) {
     return static_cast<int>(std::lround(pixels * kTwipsPerInch / logicalDpi));
 }
 
+QSize TwipsSize(const QWidget& widget, int width, int height) {
+    const double dpi = widget.logicalDpiX();
+    return {TwipsToPixels(width, dpi), TwipsToPixels(height, dpi)};
+}
+
 void SetTwipsGeometry(QWidget& widget, TwipsRect rect) {
     widget.setProperty(kTwipsProperty, QRect(rect.left, rect.top, rect.width, rect.height));
     widget.setGeometry(ToPixels(widget, rect));

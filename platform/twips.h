@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -25,6 +26,9 @@ struct TwipsRect {
 int TwipsToPixels(int twips, double logicalDpi);
 // Twips for a length in pixels at the given logical DPI.
 int PixelsToTwips(int pixels, double logicalDpi);
+
+// The size in pixels, on the widget's screen, of a client area given in twips.
+QSize TwipsSize(const QWidget& widget, int width, int height);
 
 // Places a widget at a rectangle given in twips. The widget keeps its twips
 // rectangle, so its place reads back exactly as it was set, whatever the pixel

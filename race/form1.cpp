@@ -1,6 +1,7 @@
 #include "race/form1.h"
 
 #include <QScopeGuard>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/controls.h"
@@ -120,11 +121,9 @@ Form1::Form1(Program& program, const RaceSettings& settings, Clock& clock, Gener
         ->setObjectName("FinishLine");
 
     // The tab order: the button, then the odds boxes left to right.
-    QWidget* previous = Command1;
-    for (QLineEdit* box : Text1) {
-        setTabOrder(previous, box);
-        previous = box;
-    }
+    std::vector<QWidget*> tabOrder{Command1};
+    tabOrder.insert(tabOrder.end(), Text1.begin(), Text1.end());
+    SetTabOrder(tabOrder);
     Command1->setDefault(true);
 
     mnuExit = AddMenuItem("mnuExit", "Exit");

@@ -28,7 +28,7 @@ std::string WritableForm(const std::string& value, const std::string& field) {
     if (!form) {
         throw FieldError(field,
                          "a value with a comma, with blanks at either end or starting with a "
-                         "double quote cannot also hold a double quote; nothing was saved");
+                         "double quote cannot also hold a double quote");
     }
     return *std::move(form);
 }

@@ -6,7 +6,7 @@
 #include "platform/program.h"
 #include "platform/text_file.h"
 #include "settings/race_settings.h"
-#include "shell/mdi_form1.h"
+#include "shell/startup.h"
 
 int main(int argc, char* argv[]) {
     tessaro::Application app(argc, argv);
@@ -17,13 +17,13 @@ int main(int argc, char* argv[]) {
     tessaro::TextFileSlot files;
     tessaro::SystemClock clock;
     std::unique_ptr<tessaro::ChaChaGenerator> generator;
-    std::unique_ptr<tessaro::MDIForm1> frame;
+    std::unique_ptr<tessaro::Startup> startup;
     const bool started = program.Run([&] {
         generator = std::make_unique<tessaro::ChaChaGenerator>(
             tessaro::ChaChaGenerator::FromSystemEntropy());
-        frame = std::make_unique<tessaro::MDIForm1>(program, settings, files,
-                                                    tessaro::ProgramDirectory(), clock, *generator);
-        frame->Load();
+        startup = std::make_unique<tessaro::Startup>(
+            program, settings, files, tessaro::ProgramDirectory(), clock, *generator);
+        startup->Start();
     });
     const int status = started ? program.Exec() : program.ExitStatus();
     app.SetProgram(nullptr);

@@ -4,6 +4,7 @@
 
 #include "platform/program.h"
 #include "race/form1.h"
+#include "setup/frm_setup.h"
 #include "shell/frm_welcome.h"
 
 namespace tessaro {
@@ -24,6 +25,7 @@ MDIForm1::MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files
     mnuabout = AddMenuItem("mnuabout", "About");
     mnuExit = AddMenuItem("mnuExit", "Exit");
     connect(mnuStart, &QAction::triggered, this, &MDIForm1::StartClicked);
+    connect(mnuSetUp, &QAction::triggered, this, &MDIForm1::SetUpClicked);
     connect(mnuExit, &QAction::triggered, this, &MDIForm1::ExitClicked);
 }
 
@@ -46,6 +48,10 @@ void MDIForm1::UnloadWelcomeScreen() {
 
 void MDIForm1::StartClicked() {
     Load<Form1>(TheProgram(), settings_, clock_, generator_);
+}
+
+void MDIForm1::SetUpClicked() {
+    Load<frmSetUp>(TheProgram(), settings_, files_, directory_);
 }
 
 void MDIForm1::ExitClicked() {

@@ -38,6 +38,7 @@ class MDIForm1 final : public MdiFrame {
 
   private:
     void StartClicked();
+    void SetUpClicked();
     void ExitClicked();
 
     RaceSettings& settings_;

@@ -1,16 +1,20 @@
-// Every way the settings can fail, each with the exact message the user is given
-// and with every file in the settings folder compared byte for byte before and
-// after: a failure changes no file, except that a save refused at speed.dat has
-// already put horse.dat in place (the two files are replaced one after the other).
+// Every way the settings and the licence files can fail, each with the exact
+// message the user is given and with every file in the folder compared byte for
+// byte before and after: a failure changes no file, except that a save refused
+// at speed.dat has already put horse.dat in place (the two files are replaced
+// one after the other).
 //
 // Each row starts from the program as it starts (GameRig, not yet loaded) in a
 // folder of its own. Loading goes through the frame, whose start-up reports the
-// error in a message box and ends the program; a step delay that is not a number
-// goes through StepDelaySeconds and through the race window's Start Race; saving
-// calls SaveRaceSettings, and the message is RunTimeErrorText of what it throws.
+// error in a message box and ends the program; the licence gate goes through the
+// program's start; a step delay that is not a number goes through
+// StepDelaySeconds and through the race window's Start Race; saving goes through
+// the setup window's button, which reports the error and keeps the program going.
 #include <gtest/gtest.h>
 
+#include <QMenuBar>
 #include <QString>
+#include <QTest>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +26,9 @@
 #include "platform/program.h"
 #include "race/form1.h"
 #include "settings/race_settings.h"
+#include "setup/frm_setup.h"
+#include "shell/frm_agree.h"
+#include "shell/startup.h"
 
 namespace tessaro {
 namespace {
@@ -63,12 +70,38 @@ std::vector<std::string> Shown(const GameRig& rig) {
 
 const OddsTexts kNewOdds = {"9", "8", "7", "6", "5", "4", "3", "2"};
 
-// Loads, then saves the given values in the rig's own folder or in `folder`.
+// Loads, then saves the given values as the operator does, in the setup window.
 std::vector<std::string> Save(GameRig& rig, const OddsTexts& odds, const std::string& track,
-                              const std::string& delay, const fs::path& folder = {}) {
+                              const std::string& delay) {
     EXPECT_TRUE(rig.Load());
-    SettingsFiles files(rig.files, folder.empty() ? rig.dir.path() : folder);
-    return Raised([&] { files.SaveRaceSettings(rig.settings, odds, track, delay); });
+    rig.frame->mnuSetUp->trigger();
+    frmSetUp* setup = rig.frame->Find<frmSetUp>();
+    EXPECT_NE(setup, nullptr);
+    if (setup == nullptr) {
+        return {};
+    }
+    for (int k = 0; k < kHorses; ++k) {
+        setup->Text1[k]->setText(QString::fromStdString(odds[k]));
+    }
+    setup->Text2->setText(QString::fromStdString(track));
+    setup->Text3->setText(QString::fromStdString(delay));
+    QTest::mouseClick(setup->Command1, Qt::LeftButton);
+    return Shown(rig);
+}
+
+// Starts the program from the licence gate; `accept` answers it with "I accept"
+// and "Next >".
+std::vector<std::string> StartAtTheGate(GameRig& rig, bool accept) {
+    ChaChaGenerator generator(ChaChaGenerator::Key{1});
+    Startup startup(rig.test.program, rig.settings, rig.files, rig.dir.path(), rig.clock,
+                    generator);
+    const bool started = rig.test.program.Run([&] { startup.Start(); });
+    if (accept && started && startup.Gate() != nullptr) {
+        startup.Gate()->Option1->click();
+        QTest::mouseClick(startup.Gate()->Command1, Qt::LeftButton);
+    }
+    testing::SettleEvents();
+    return Shown(rig);
 }
 
 std::vector<std::string> Load(GameRig& rig) {
@@ -80,9 +113,10 @@ void MarkReadOnly(const fs::path& path) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
+constexpr char kNothingSaved[] = "\n\nNothing was saved. Your entries are still in the window.";
 constexpr char kRefused[] =
     ": a value with a comma, with blanks at either end or starting with a double quote cannot "
-    "also hold a double quote; nothing was saved";
+    "also hold a double quote\n\nNothing was saved. Your entries are still in the window.";
 
 struct FailureCase {
     const char* name;
@@ -105,6 +139,9 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
         return [name](GameRig& rig) { MarkReadOnly(rig.dir / name); };
     };
     const auto nothing = [](GameRig&) {};
+    const auto gate = [](bool accept) {
+        return [accept](GameRig& rig) { return StartAtTheGate(rig, accept); };
+    };
     const auto save = [](const OddsTexts& odds, const char* track, const char* delay) {
         return [=](GameRig& rig) { return Save(rig, odds, track, delay); };
     };
@@ -149,11 +186,15 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
         {"step delay not a number, Start Race", write("speed.dat", "fast\r\n"), startRace,
          notANumber, false},
         {"horse.dat read-only", readOnly("horse.dat"), save(kNewOdds, "Downs", "1"),
-         "File cannot be opened for writing: $DIR/horse.dat (the file is read-only)", false},
+         std::string("File cannot be opened for writing: $DIR/horse.dat (the file is read-only)") +
+             kNothingSaved,
+         false},
         {"speed.dat read-only",
          readOnly("speed.dat"),
          save(kNewOdds, "Downs", "1"),
-         "File cannot be opened for writing: $DIR/speed.dat (the file is read-only)",
+         "File cannot be opened for writing: $DIR/speed.dat (the file is read-only)\n\nThe odds "
+         "and the track name were saved; the horse speed was not. Your entries are still in the "
+         "window.",
          false,
          {{"horse.dat", "9\r\n8\r\n7\r\n6\r\n5\r\n4\r\n3\r\n2\r\nDowns\r\n"}}},
         {"both files read-only",
@@ -162,10 +203,17 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
              MarkReadOnly(rig.dir / "speed.dat");
          },
          save(kNewOdds, "Downs", "1"),
-         "File cannot be opened for writing: $DIR/horse.dat (the file is read-only)", false},
-        // A folder marked read-only does not stop root, so the folder is a file here.
+         std::string("File cannot be opened for writing: $DIR/horse.dat (the file is read-only)") +
+             kNothingSaved,
+         false},
+        // A folder marked read-only does not stop root, so the folder is a file here;
+        // the window cannot open on such a folder, so this row saves directly.
         {"settings folder is a file", nothing,
-         [](GameRig& rig) { return Save(rig, kNewOdds, "Downs", "1", rig.dir / "horse.dat"); },
+         [](GameRig& rig) {
+             EXPECT_TRUE(rig.Load());
+             SettingsFiles files(rig.files, rig.dir / "horse.dat");
+             return Raised([&] { files.SaveRaceSettings(rig.settings, kNewOdds, "Downs", "1"); });
+         },
          "File cannot be opened for writing: $DIR/horse.dat/horse.dat (Not a directory)", false},
         {"odds with a comma and quotes", nothing, save(oddsWithQuotes, "Downs", "1"),
          std::string("Odds entry 8") + kRefused, false},
@@ -173,13 +221,40 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
          std::string("Race Track Name") + kRefused, false},
         {"track name with a blank in front and a quote", nothing,
          save(kNewOdds, " O\"Brien Downs", "1"), std::string("Race Track Name") + kRefused, false},
-        {"step delay starting with a quote", nothing, save(kNewOdds, "Downs", "\".05\""),
-         std::string("Horse Speed") + kRefused, false},
+        {"step delay not a number, saved", nothing, save(kNewOdds, "Downs", "fast"),
+         notANumber + kNothingSaved, false},
+        {"step delay in quotes, saved", nothing, save(kNewOdds, "Downs", "\".05\""),
+         std::string("Horse Speed: \"\".05\"\" is not a number of seconds (for example .05)") +
+             kNothingSaved,
+         false},
+        {"horse.dat missing when the setup window opens",
+         [](GameRig& rig) {
+             EXPECT_TRUE(rig.Load());
+             fs::remove(rig.dir / "horse.dat");
+         },
+         [](GameRig& rig) {
+             // The menu clicked as a person does: the error passes the event
+             // handler's boundary.
+             QTest::mouseClick(rig.frame->menuBar(), Qt::LeftButton, {},
+                               rig.frame->menuBar()->actionGeometry(rig.frame->mnuSetUp).center());
+             return Shown(rig);
+         },
+         "File not found: $DIR/horse.dat", true},
+        {"agree.dat missing", remove("agree.dat"), gate(false), "File not found: $DIR/agree.dat",
+         true},
+        {"agree.dat empty", write("agree.dat", ""), gate(false),
+         "Input past end of file: $DIR/agree.dat", true},
+        {"license.txt missing", remove("license.txt"), gate(false),
+         "File not found: $DIR/license.txt", true},
+        {"agree.dat read-only, accepting", readOnly("agree.dat"), gate(true),
+         "File cannot be opened for writing: $DIR/agree.dat (the file is read-only)", true},
     };
 
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         GameRig rig(nullptr, /*load=*/false);
+        rig.dir.Write("agree.dat", "no\r\n");
+        rig.dir.Write("license.txt", "Terms\r\n");
         c.arrange(rig);
         const auto before = Snapshot(rig.dir.path());
 

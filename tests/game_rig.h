@@ -10,6 +10,7 @@
 #include "race/form1.h"
 #include "settings/race_settings.h"
 #include "shell/mdi_form1.h"
+#include "shell/startup.h"
 #include "temp_dir.h"
 #include "ui_test_support.h"
 
@@ -60,6 +61,33 @@ class GameRig {
   public:
     std::unique_ptr<MDIForm1> frame =
         std::make_unique<MDIForm1>(test.program, settings, files, dir.path(), clock, generator_);
+};
+
+// The program from its very start: the settings files, agree.dat and
+// license.txt in a folder of their own, and the start-up that reads them.
+class StartRig {
+  public:
+    static constexpr char kLicense[] = "Terms\r\nMore terms\r\n";
+
+    explicit StartRig(const std::string& agree = "no\r\n", const std::string& license = kLicense) {
+        dir.Write("horse.dat", GameRig::kHorseFile);
+        dir.Write("speed.dat", GameRig::kSpeedFile);
+        dir.Write("agree.dat", agree);
+        dir.Write("license.txt", license);
+    }
+
+    // False when the start-up ended the program.
+    bool Start() {
+        return test.program.Run([this] { startup.Start(); });
+    }
+
+    TempDir dir;
+    TestProgram test;
+    RaceSettings settings;
+    TextFileSlot files;
+    SystemClock clock;
+    ChaChaGenerator generator{ChaChaGenerator::Key{1, 2, 3, 4, 5, 6, 7, 8}};
+    Startup startup{test.program, settings, files, dir.path(), clock, generator};
 };
 
 }  // namespace tessaro::testing

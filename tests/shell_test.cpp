@@ -151,7 +151,7 @@ TEST(FrameTest, MenusAndTheWelcomeScreen) {
     QPointer<frmWelcome> first = rig.frame->Find<frmWelcome>();
 
     // Items whose windows do not exist yet do nothing.
-    for (QAction* item : {rig.frame->mnuHelp, rig.frame->mnuSetUp, rig.frame->mnuabout}) {
+    for (QAction* item : {rig.frame->mnuHelp, rig.frame->mnuabout}) {
         item->trigger();
     }
     EXPECT_EQ(rig.frame->Area().subWindowList().size(), 1);

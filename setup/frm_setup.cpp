@@ -1,0 +1,139 @@
+#include "setup/frm_setup.h"
+
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "platform/program.h"
+
+namespace tessaro {
+
+namespace {
+
+// The odds boxes' left edges: 840 apart for the first two, 720 for the rest.
+constexpr std::array<int, kHorses> kOddsLeft{2400, 3240, 3960, 4680, 5400, 6120, 6840, 7560};
+constexpr int kOddsTop = 1440;
+constexpr int kNumberTop = 2040;
+
+constexpr char kEntriesKept[] = "Your entries are still in the window.";
+
+QString Shown(const Value& value) {
+    return QString::fromStdString(CodePageToUtf8(value.Text()));
+}
+
+// A box's text in the files' code page. Throws FieldError naming the field when
+// the text holds a character the code page cannot hold.
+std::string Typed(const QLineEdit& box, const std::string& field) {
+    return Utf8ToCodePage(box.text().toStdString(), field);
+}
+
+}  // namespace
+
+frmSetUp::frmSetUp(Program& program, RaceSettings& settings, TextFileSlot& files,
+                   std::filesystem::path directory)
+    : MdiChild({.opensMaximised = false, .controlBox = true, .fixedSize = std::nullopt}),
+      program_(program),
+      settings_(settings),
+      files_(files, std::move(directory)) {
+    setObjectName("frmSetUp");
+    setWindowTitle("SetUp");
+    setFont(MakeFont(kDefaultFont));
+    SetColours(*this, SystemColour::ButtonFace, SystemColour::ButtonText);
+
+    LabelStyle centred;
+    centred.align = Align::Centre;
+    // clang-format off
+    //                                   caption                   left  top   width height
+    Label1 = AddLabel(*this,             "Set Up The Odds",       {3720,  720, 3615, 375},
+                      {.align = Align::Centre, .font = FontChoice{kMsSansSerif, 12, kBold}});
+    for (int k = 0; k < kHorses; ++k) {
+        Text1[k] = AddTextBox(*this,     QString::fromStdString(OddsFieldName(k)),
+                                                                  {kOddsLeft[k], kOddsTop,   495, 375});
+        AddLabel(*this,                  QString::number(k + 1),  {kOddsLeft[k], kNumberTop, 615, 495}, centred)
+            ->setObjectName(QString("Number(%1)").arg(k));
+    }
+    Text2  = AddTextBox(*this,           kTrackNameField,         {2880, 2640, 5055, 495});
+    Label3 = AddLabel(*this,             "Race Track Name",       {4080, 3480, 2295, 375}, centred);
+    Text3  = AddTextBox(*this,           kStepDelayField,         {4440, 4200, 1095, 495});
+    Label4 = AddLabel(*this,             "Horse Speed",           {4560, 4920,  975, 375}, {});
+    Command1 = AddButton(*this,          "File SetUp Information", {4320, 5880, 2175, 735});
+    // clang-format on
+    Label1->setObjectName("Label1");
+    for (int k = 0; k < kHorses; ++k) {
+        Text1[k]->setObjectName(QString("Text1(%1)").arg(k));
+    }
+    Text2->setObjectName("Text2");
+    Label3->setObjectName("Label3");
+    Text3->setObjectName("Text3");
+    Label4->setObjectName("Label4");
+    Command1->setObjectName("Command1");
+
+    // The tab order: the odds boxes, the button, the track name, the speed.
+    std::vector<QWidget*> tabOrder(Text1.begin(), Text1.end());
+    tabOrder.insert(tabOrder.end(), {Command1, Text2, Text3});
+    SetTabOrder(tabOrder);
+
+    // The setup help window opens from "Help" once it exists.
+    mnuhelp = AddMenuItem("mnuhelp", "Help");
+    mnuExit = AddMenuItem("mnuExit", "Exit");
+    connect(mnuExit, &QAction::triggered, this, &frmSetUp::ExitClicked);
+    connect(Command1, &QPushButton::clicked, this, &frmSetUp::SaveClicked);
+
+    // The load: what the files hold, not what is in memory.
+    const std::array<Value, kHorses + 1> horse = files_.ReadHorseFile();
+    for (int k = 0; k < kHorses; ++k) {
+        Text1[k]->setText(Shown(horse[k]));
+        settings_.Odds[k] = horse[k];
+    }
+    Text2->setText(Shown(horse[kHorses]));
+    settings_.TrackName = horse[kHorses];
+    Text3->setText(Shown(files_.ReadSpeedFile()));
+}
+
+void frmSetUp::SaveClicked() {
+    OddsTexts odds;
+    std::string trackName;
+    std::string delay;
+    try {
+        for (int k = 0; k < kHorses; ++k) {
+            odds[k] = Typed(*Text1[k], OddsFieldName(k));
+        }
+        trackName = Typed(*Text2, kTrackNameField);
+        delay = Typed(*Text3, kStepDelayField);
+        // A pace that is not a number would stop every race: refuse it here.
+        StepDelaySeconds(Value(delay));
+        files_.SaveRaceSettings(settings_, odds, trackName, delay);
+    } catch (const FieldError& error) {
+        program_.ShowMessage(RunTimeErrorText(error) + "\n\nNothing was saved. " + kEntriesKept);
+        FocusField(error.field());
+    } catch (const RuntimeError& error) {
+        // A file that cannot be written: the program goes on with the entries in
+        // place, so the operator can free the file and save again.
+        const bool horseFileSaved = error.path() == files_.SpeedFilePath();
+        program_.ShowMessage(RunTimeErrorText(error) + "\n\n" +
+                             (horseFileSaved ? "The odds and the track name were saved; "
+                                               "the horse speed was not. "
+                                             : "Nothing was saved. ") +
+                             kEntriesKept);
+    }
+}
+
+void frmSetUp::FocusField(const std::string& field) {
+    QLineEdit* box = field == kTrackNameField ? Text2 : field == kStepDelayField ? Text3 : nullptr;
+    for (int k = 0; k < kHorses && box == nullptr; ++k) {
+        if (field == OddsFieldName(k)) {
+            box = Text1[k];
+        }
+    }
+    if (box != nullptr) {
+        box->setFocus();
+        box->selectAll();
+    }
+}
+
+void frmSetUp::ExitClicked() {
+    Unload();
+}
+
+}  // namespace tessaro

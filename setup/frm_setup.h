@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+#include <filesystem>
+
+#include "platform/mdi_frame.h"
+#include "platform/text_file.h"
+#include "settings/race_settings.h"
+
+namespace tessaro {
+
+class Program;
+
+// The setup window: the eight odds values, the race track's name and the horse
+// speed as the settings files hold them, and the command that stores them.
+class frmSetUp final : public MdiChild {
+    Q_OBJECT
+
+  public:
+    // The load shows what horse.dat and speed.dat hold and takes the odds and the
+    // track name from horse.dat into `settings`; the step delay in `settings`
+    // stays as it was. Throws the files' run-time errors.
+    frmSetUp(Program& program, RaceSettings& settings, TextFileSlot& files,
+             std::filesystem::path directory);
+
+    QLabel* Label1;
+    std::array<QLineEdit*, kHorses> Text1{};
+    QLineEdit* Text2;
+    QLabel* Label3;
+    QLineEdit* Text3;
+    QLabel* Label4;
+    QPushButton* Command1;
+    QAction* mnuhelp;
+    QAction* mnuExit;
+
+  private:
+    void SaveClicked();
+    void ExitClicked();
+    // After a refused save: the focus goes to the box of the field named.
+    void FocusField(const std::string& field);
+
+    Program& program_;
+    RaceSettings& settings_;
+    SettingsFiles files_;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,34 @@
+#include "shell/agreement.h"
+
+#include <array>
+
+namespace tessaro {
+
+AgreementFiles::AgreementFiles(TextFileSlot& slot, std::filesystem::path directory)
+    : slot_(slot), directory_(std::move(directory)) {}
+
+bool AgreementFiles::AwaitingAnswer() {
+    slot_.Close();
+    slot_.OpenForInput(AgreeFilePath());
+    const std::string state = slot_.ReadField();
+    slot_.Close();
+    return state == "no";
+}
+
+std::string AgreementFiles::ReadLicenseText() {
+    slot_.Close();
+    slot_.OpenForInput(LicenseFilePath());
+    std::string text;
+    while (!slot_.AtEndOfFile()) {
+        text += slot_.ReadLine();
+        text += "\r\n";
+    }
+    slot_.Close();
+    return text;
+}
+
+void AgreementFiles::RecordAcceptance() {
+    WriteTextFile(slot_, AgreeFilePath(), std::array<std::string, 1>{"yes"});
+}
+
+}  // namespace tessaro

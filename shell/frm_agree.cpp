@@ -1,0 +1,117 @@
+#include "shell/frm_agree.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+
+#include "platform/codepage.h"
+#include "platform/controls.h"
+#include "platform/program.h"
+
+namespace tessaro {
+
+namespace {
+
+// The client area, in twips.
+constexpr int kClientWidth = 9420;
+constexpr int kClientHeight = 8490;
+
+// The band across the top starts its text after forty blanks.
+const QString kBandText =
+    QString(40, QLatin1Char(' ')) + "You must read the License Agreement in order to continue.";
+
+}  // namespace
+
+std::unique_ptr<frmAgree> frmAgree::Load(Program& program, TextFileSlot& files,
+                                         const std::filesystem::path& directory,
+                                         const std::function<void()>& loadFrame,
+                                         std::function<void()> accepted) {
+    AgreementFiles agreement(files, directory);
+    if (!agreement.AwaitingAnswer()) {
+        loadFrame();
+        return nullptr;
+    }
+    const std::string licenseText = agreement.ReadLicenseText();
+    std::unique_ptr<frmAgree> gate(
+        new frmAgree(program, std::move(agreement), std::move(accepted), licenseText));
+
+    // Centred on the screen, title bar and border included, with the focus in
+    // the licence text.
+    gate->show();
+    if (const QScreen* screen = gate->screen()) {
+        QRect placed = gate->frameGeometry();
+        placed.moveCenter(screen->availableGeometry().center());
+        gate->move(placed.topLeft());
+    }
+    gate->Text1->setFocus();
+    return gate;
+}
+
+frmAgree::frmAgree(Program& program, AgreementFiles files, std::function<void()> accepted,
+                   const std::string& licenseText)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      program_(program),
+      files_(std::move(files)),
+      accepted_(std::move(accepted)) {
+    setObjectName("frmAgree");
+    setWindowTitle("License");
+    setFont(MakeFont(kDefaultFont));
+    SetColours(*this, SystemColour::ButtonFace, SystemColour::ButtonText);
+    resize(TwipsSize(*this, kClientWidth, kClientHeight));
+
+    // In tab order.
+    // clang-format off
+    //                                      caption or name                              left  top   width height
+    Text1    = AddMultiLineTextBox(*this,   "License text",                             {1200, 1440, 7095, 4695});
+    Option1  = AddOptionButton(*this,       "I accept terms of the  License.",          {3480, 6360, 2655,  255});
+    Option2  = AddOptionButton(*this,       "I do not accept terms of the  License.",   {3480, 6720, 3255,  255});
+    Command1 = AddButton(*this,             "Next >",                                   {2640, 7200, 1815,  615});
+    Label1   = AddLabel(*this,              "Software License Agreement",               {2400,  240, 3855,  495},
+                        {.align = Align::Left, .font = FontChoice{kMsSansSerif, 12, kBold}});
+    Command2 = AddButton(*this,             "Cancel",                                   {4920, 7200, 1575,  615});
+    Label2   = AddLabel(*this,              kBandText,                                  {-1200, 720, 11895, 375},
+                        {.align = Align::Left, .background = SystemColour::ActiveTitleText,
+                         .font = FontChoice{kMsSansSerif, 9.75, kBold}});
+    // clang-format on
+    Text1->setObjectName("Text1");
+    Option1->setObjectName("Option1");
+    Option2->setObjectName("Option2");
+    Command1->setObjectName("Command1");
+    Label1->setObjectName("Label1");
+    Command2->setObjectName("Command2");
+    Label2->setObjectName("Label2");
+    // One line: the band's blanks must not wrap its text away.
+    Label2->setWordWrap(false);
+
+    connect(Command1, &QPushButton::clicked, this, &frmAgree::NextClicked);
+    connect(Command2, &QPushButton::clicked, this, &frmAgree::CancelClicked);
+
+    // The licence, every line ending CR LF; the box shows each CR LF as a line
+    // break, with the caret before the first character.
+    QString text = QString::fromStdString(CodePageToUtf8(licenseText));
+    text.replace("\r\n", "\n");
+    Text1->setPlainText(text);
+    Text1->moveCursor(QTextCursor::Start);
+}
+
+void frmAgree::NextClicked() {
+    // Only the option selected at the moment of the click counts.
+    if (!Option1->isChecked()) {
+        program_.End(0);
+        return;
+    }
+    files_.RecordAcceptance();
+    accepted_();
+}
+
+void frmAgree::CancelClicked() {
+    program_.End(0);
+}
+
+void frmAgree::closeEvent(QCloseEvent* event) {
+    // No other window exists yet, so closing this one ends the program.
+    event->accept();
+    program_.End(0);
+}
+
+}  // namespace tessaro
