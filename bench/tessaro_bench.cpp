@@ -44,6 +44,7 @@
 #include "settings/race_settings.h"
 #include "shell/frm_welcome.h"
 #include "shell/mdi_form1.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ class DataFolder {
         path_ = name;
         Write("horse.dat", "4\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\n1\r\nBench Downs\r\n");
         Write("speed.dat", "0\r\n");
+        Write("agree.dat", "yes\r\n");
     }
     ~DataFolder() {
         std::error_code ignored;
@@ -299,18 +301,21 @@ struct Desktop {
     TextFileSlot files;
     SystemClock clock;
     std::unique_ptr<ChaChaGenerator> generator;
-    std::unique_ptr<MDIForm1> frame;
+    std::unique_ptr<Startup> startup;
 
-    // The start-up of main: the generator, the frame and its load, which shows
-    // the frame with the welcome screen. False when it failed.
+    // The start-up of main: the generator, then the licence gate, which finds the
+    // agreement accepted and loads the frame, and with it the welcome screen.
+    // False when it failed.
     bool Start(const std::filesystem::path& directory) {
         return program.Run([&] {
             generator = std::make_unique<ChaChaGenerator>(ChaChaGenerator::FromSystemEntropy());
-            frame =
-                std::make_unique<MDIForm1>(program, settings, files, directory, clock, *generator);
-            frame->Load();
+            startup = std::make_unique<Startup>(program, settings, files, directory, clock,
+                                                *generator);
+            startup->Start();
         });
     }
+
+    MDIForm1& Frame() const { return *startup->Frame(); }
 };
 
 // Starts the program and dispatches events until the frame is on screen and the
@@ -324,7 +329,7 @@ bool ShowFrame(Desktop& desktop, const std::filesystem::path& directory) {
         return false;
     }
     if (!ProcessEventsUntil(
-            [&] { return desktop.frame->isVisible() && welcomePainted.Count() > 0; },
+            [&] { return desktop.Frame().isVisible() && welcomePainted.Count() > 0; },
             std::chrono::seconds(10))) {
         Fail("the frame was not painted");
         return false;
@@ -371,7 +376,7 @@ std::optional<PaintedRaces> RunPaintedRaces(Desktop& desktop, Form1& race, int m
 // click's handler to return.
 std::optional<double> MeasurePacedRace(Desktop& desktop, std::chrono::milliseconds window) {
     desktop.settings.StepDelay = Value(".05");
-    const QPointer<Form1> race = OpenRaceWindow(*desktop.frame);
+    const QPointer<Form1> race = OpenRaceWindow(desktop.Frame());
     if (race.isNull()) {
         return std::nullopt;
     }
@@ -398,7 +403,7 @@ std::optional<double> MeasurePacedRace(Desktop& desktop, std::chrono::millisecon
             return;
         }
         last = Sample{ProcessCpuSeconds(), Steady::now()};
-        desktop.frame->Unload<Form1>();
+        desktop.Frame().Unload<Form1>();
     });
     probe.start(50);
     const int winners = desktop.messages.winners;
@@ -433,7 +438,7 @@ int main(int argc, char** argv) {
     // The windows go before the program, and the application stops handing
     // errors to it, on every way out.
     const auto shutDown = qScopeGuard([&] {
-        desktop.frame.reset();
+        desktop.startup.reset();
         app.SetProgram(nullptr);
     });
     if (!ShowFrame(desktop, data.Path())) {
@@ -466,7 +471,7 @@ int main(int argc, char** argv) {
     const double oursShare = std::max(ours.cpuSharePct, 100.0 / CLOCKS_PER_SEC / (waits * kDelay));
     Print("wait_cpu_ratio", busy.cpuSharePct / oursShare);
 
-    Form1* race = OpenRaceWindow(*desktop.frame);
+    Form1* race = OpenRaceWindow(desktop.Frame());
     if (race == nullptr) {
         return Fail("the race window was not painted");
     }
