@@ -12,7 +12,6 @@
 // the setup window's button, which reports the error and keeps the program going.
 #include <gtest/gtest.h>
 
-#include <QMenuBar>
 #include <QString>
 #include <QTest>
 #include <filesystem>
@@ -233,10 +232,8 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
              fs::remove(rig.dir / "horse.dat");
          },
          [](GameRig& rig) {
-             // The menu clicked as a person does: the error passes the event
-             // handler's boundary.
-             QTest::mouseClick(rig.frame->menuBar(), Qt::LeftButton, {},
-                               rig.frame->menuBar()->actionGeometry(rig.frame->mnuSetUp).center());
+             // The menu item chosen; its error is reported as any handler's is.
+             rig.test.program.Run([&] { rig.frame->mnuSetUp->trigger(); });
              return Shown(rig);
          },
          "File not found: $DIR/horse.dat", true},

@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Plays one race from start to end on a private X server, the way a user does:
-# the frame's "Start" opens the race window, "Start Race" calls the last bets,
-# the horses run until one passes the line, the winner is named, and the two
-# "Exit" items close the race window and then the program.
+# Plays the program from its first start to its end on a private X server, the
+# way a user does: the licence gate comes up, the accept option and "Next >"
+# open the frame; the frame's "SetUp" opens the setup window, where new odds
+# and a new track name are typed and filed; the frame's "Start" opens the race
+# window under the new track name, "Start Race" calls the last bets, the horses
+# run until one passes the line, the winner is named, and the two "Exit" items
+# close the race window and then the program. Three short runs after it answer
+# the licence gate with "Cancel", with "Next >" and no option chosen, and with
+# "Next >" once "I do not accept" was chosen after the accept option: each time
+# the program ends at once and agree.dat stays as it was.
 #
 # Usage: race_e2e.sh <tessaro executable> <folder with the shipped data files>
 #
 # The program reads its settings beside its executable, so a copy of it runs in
 # a fresh folder with settings of our own: a short step delay and a track name
-# the frame's title must show. Screenshots of a failure are kept in the current
+# the setup window must show. Screenshots of a failure are kept in the current
 # folder (CTest's working folder) or in $RACE_E2E_ARTIFACTS.
+#
+# Positions inside the windows are their designed ones in pixels at 96 dots per
+# inch, the resolution Qt takes on Xvfb.
 set -Eeuo pipefail
 
 readonly TRACK_NAME="E2E Test Downs"
+readonly OLD_ODDS=(4 3 2 2 1 1 1 1)
+# What the setup window files instead: odds none of which is among the old ones,
+# each a different number, so that a box read after the race names its odds.
+readonly NEW_ODDS=(11 12 13 14 15 16 17 18)
+readonly NEW_TRACK_NAME="Setup E2E Park"
 readonly STEP_DELAY=".002"
 readonly SCREEN_SIZE="1280x1024x24"
 readonly FRAME_MENU=(Help Start SetUp About Exit)
@@ -20,11 +34,36 @@ readonly FRAME_MENU=(Help Start SetUp About Exit)
 # CTest's own timeout would cut it off.
 readonly RUN_BUDGET_SECONDS=90
 
+# The licence gate: its client area, and its controls as x y width height
+# (read by name, through choose_option and press_gate_button).
+readonly GATE_SIZE=(628 566)
+# shellcheck disable=SC2034
+{
+    readonly GATE_ACCEPT=(232 424 177 17)
+    readonly GATE_DECLINE=(232 448 217 17)
+    readonly GATE_NEXT=(176 480 121 41)
+    readonly GATE_CANCEL=(328 480 105 41)
+}
+# The setup window: the eight odds boxes, the track name and the horse speed
+# boxes, and the button that files them.
+readonly SETUP_ODDS_X=(160 216 264 312 360 408 456 504)
+readonly SETUP_ODDS_Y=96
+readonly SETUP_ODDS_SIZE=(33 25)
+readonly SETUP_TRACK=(192 176 337 33)
+readonly SETUP_SPEED=(296 280 73 33)
+readonly SETUP_FILE=(288 392 145 49)
+# The race window's odds boxes, below the lanes: box n at x 256 + 40 (n - 1).
+readonly RACE_ODDS_X0=256
+readonly RACE_ODDS_STEP=40
+readonly RACE_ODDS_Y=496
+readonly RACE_ODDS_SIZE=(33 25)
+
 step="checking the arguments"
 work=""
 xvfb_pid=""
 game_pid=""
 game_status=""
+game_err=""  # the standard error of the program's current run
 
 log() { printf '[race_e2e %5.1fs] %s\n' "$(elapsed)" "$*"; }
 
@@ -52,9 +91,9 @@ fail() {
         echo "race_e2e: windows on the screen:" >&2
         list_windows >&2 || true
     fi
-    if [[ -n "$work" && -f "$work/game.err" ]]; then
+    if [[ -n "$game_err" && -f "$game_err" ]]; then
         echo "race_e2e: the program's standard error:" >&2
-        sed 's/^/    /' "$work/game.err" >&2
+        sed 's/^/    /' "$game_err" >&2
     fi
     exit 1
 }
@@ -214,6 +253,164 @@ click() {
     park_pointer
 }
 
+window_title_is() { [[ "$(window_title "$frame")" == "$1" ]]; }
+
+# Finds the client area of a window inside the frame that shows text boxes at
+# the given rectangles (x y width height, in its client area), near the top
+# left of the frame's client area; sets origin_x and origin_y.
+locate_boxes() {
+    local shot=$1 found
+    shift
+    found=$(pixels boxes "$shot" $((client[0] - 2)) $((client[1] - 2)) 124 124 "$@") || return 1
+    read -r origin_x origin_y <<<"$found"
+}
+
+# Clicks the middle of a rectangle (x y width height) of a client area.
+click_rect() {
+    local x=$1 y=$2
+    shift 2
+    click $((x + $1 + $3 / 2)) $((y + $2 + $4 / 2))
+}
+
+# Copies the text of the box that has the keyboard focus, with ctrl+a ctrl+c,
+# and prints it.
+copy_box() { "$python" -I "$work/clipboard.py" xdotool key ctrl+a ctrl+c; }
+
+# Fails unless the box that has the keyboard focus holds the text.
+expect_box() {
+    local expected=$1 what=$2 held
+    held=$(copy_box) || fail "nothing could be copied from $what: is the focus elsewhere?"
+    [[ "$held" == "$expected" ]] || fail "$what holds \"$held\", expected \"$expected\""
+}
+
+# Types over the whole text of the box that has the keyboard focus.
+type_into_box() {
+    xdotool key ctrl+a
+    xdotool type --delay 20 -- "$1"
+}
+
+show_bytes() { od -An -c "$1" 2>&1 | tr -s ' \n' ' '; }
+
+# Fails unless a settings file holds exactly the bytes of the expected one.
+expect_file() {
+    local file=$1 expected=$2 when=$3
+    cmp -s "$file" "$expected" ||
+        fail "$when, $(basename "$file") holds [$(show_bytes "$file")], expected [$(show_bytes "$expected")]"
+}
+
+# Waits up to the given seconds until a file holds the expected bytes, then
+# checks it as expect_file does.
+await_file() {
+    local seconds=$1 deadline
+    shift
+    deadline=$(deadline_in "$seconds")
+    until cmp -s "$1" "$2"; do
+        require_game
+        before "$deadline" || break
+        sleep 0.05
+    done
+    expect_file "$@"
+}
+
+# Starts the program in its folder; its standard error goes to the file named.
+start_game() {
+    game_err=$1
+    (
+        cd "$work/game"
+        export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
+        unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_STYLE_OVERRIDE
+        exec ./tessaro >"$work/game.out" 2>"$game_err"
+    ) &
+    game_pid=$!
+}
+
+# Waits until the program has ended by itself after the action named, and
+# checks that it did so with exit status 0 and nothing reported. With a third
+# argument "no-frame", the frame must not open meanwhile.
+expect_clean_end() {
+    local seconds=$1 action=$2 frame_allowed=${3:-yes} deadline
+    deadline=$(deadline_in "$seconds")
+    while game_alive && before "$deadline"; do
+        if [[ "$frame_allowed" == no-frame &&
+            -n "$(xdotool search --onlyvisible --name '^Tessaro' 2>/dev/null || true)" ]]; then
+            fail "the frame opened after $action"
+        fi
+        sleep 0.05
+    done
+    if game_alive; then
+        fail "the program still runs ${seconds}s after $action"
+    fi
+    game_status=0
+    wait "$game_pid" || game_status=$?
+    game_pid=""
+    ((game_status == 0)) || fail "the program ended with exit status $game_status after $action"
+    if grep -Ei 'QObject|QWidget|QPainter|QBackingStore|QXcb|Segmentation|Sanitizer|runtime error|terminate called|Aborted|ASSERT' \
+        "$game_err" >&2; then
+        fail "the program reported faults on its standard error"
+    fi
+    # No window of the program outlives it.
+    [[ -z "$(xdotool search --onlyvisible --name '^(Tessaro|License$)' 2>/dev/null || true)" ]] ||
+        fail "a window of the program is still on the screen after it ended"
+}
+
+# The licence gate: the one visible window titled "License". Sets gate and
+# gate_geom.
+find_gate() {
+    local ids
+    ids=$(xdotool search --onlyvisible --name '^License$' 2>/dev/null || true)
+    (($(wc -w <<<"$ids") == 1)) || return 1
+    gate=$ids
+    read -r -a gate_geom < <(window_geometry "$gate")
+    ((${#gate_geom[@]} == 4))
+}
+
+gate_gone() { [[ -z "$(xdotool search --onlyvisible --name '^License$' 2>/dev/null || true)" ]]; }
+
+# The gate is drawn: it is not the screen's black, and two captures in a row
+# agree (leaving out the licence text, where the caret blinks).
+gate_drawn() {
+    local text=($((gate_geom[0] + 80)) $((gate_geom[1] + 96)) 473 313)
+    capture gate-a
+    (($(pixels share "$(shot gate-a)" "${gate_geom[@]}" 0 0 0) < 50)) || return 1
+    capture gate-b
+    (($(pixels diff "$(shot gate-a)" "$(shot gate-b)" "${gate_geom[@]}" "${text[@]}") == 0))
+}
+
+# Waits for the licence gate and checks where it stands.
+await_gate() {
+    wait_until 20 "the licence gate \"License\" is on the screen" find_gate
+    ((gate_geom[2] == GATE_SIZE[0] && gate_geom[3] == GATE_SIZE[1])) ||
+        fail "the licence gate is ${gate_geom[2]}x${gate_geom[3]}, not ${GATE_SIZE[0]}x${GATE_SIZE[1]}"
+    local off_x=$((2 * gate_geom[0] + gate_geom[2] - screen_width - 1))
+    local off_y=$((2 * gate_geom[1] + gate_geom[3] - screen_height - 1))
+    ((off_x >= -1 && off_x <= 1 && off_y >= -1 && off_y <= 1)) ||
+        fail "the licence gate at ${gate_geom[*]} is not centred on the screen"
+    wait_until 10 "the licence gate is drawn" gate_drawn
+}
+
+option_changed() {
+    capture option-after
+    (($(pixels diff "$(shot option-before)" "$(shot option-after)" "${option_area[@]}") > 0))
+}
+
+# Clicks an option of the gate (the name of its rectangle) on its round mark,
+# and waits until the option shows the change.
+choose_option() {
+    local -n option=$1
+    local caption="I accept terms of the  License."
+    [[ $1 != GATE_DECLINE ]] || caption="I do not accept terms of the  License."
+    option_area=($((gate_geom[0] + option[0])) $((gate_geom[1] + option[1])) "${option[2]}" "${option[3]}")
+    capture option-before
+    click $((option_area[0] + 8)) $((option_area[1] + option_area[3] / 2))
+    wait_until 5 "the option \"$caption\" shows as chosen" option_changed
+}
+
+# Clicks a button of the gate (its rectangle's name).
+press_gate_button() {
+    local -n button=$1
+    click_rect "${gate_geom[0]}" "${gate_geom[1]}" "${button[@]}"
+}
+
 # ---------------------------------------------------------------------------
 step="preparing the program's folder"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaro-e2e.XXXXXX")
@@ -221,8 +418,10 @@ mkdir -p "$work/game" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$executable" "$work/game/tessaro"
 cp "$data_dir"/* "$work/game/"
-printf '%s\r\n' 4 3 2 2 1 1 1 1 "$TRACK_NAME" >"$work/game/horse.dat"
+printf '%s\r\n' "${OLD_ODDS[@]}" "$TRACK_NAME" >"$work/game/horse.dat"
 printf '%s\r\n' "$STEP_DELAY" >"$work/game/speed.dat"
+# The licence still waits for an answer, as on a first start.
+printf 'no\r\n' >"$work/game/agree.dat"
 
 # Screen reading, on the standard library alone. Captures are binary PPM files.
 cat >"$work/pixels.py" <<'PYTHON'
@@ -376,6 +575,32 @@ def share(shot, area, colour):
     print(hits * 100 // max(total, 1))
 
 
+WHITE = (255, 255, 255)
+
+
+def is_text_box(shot, x, y, w, h):
+    """A text box at exactly x y w h: white inside, its border in another colour
+    on all four sides."""
+    if x < 0 or y < 0 or x + w > shot.width or y + h > shot.height:
+        return False
+    inside = ((x + w - 4, y + h // 2), (x + w // 2, y + 2), (x + w // 2, y + h - 3))
+    border = ((x, y + h // 2), (x + w - 1, y + h // 2), (x + w // 2, y), (x + w // 2, y + h - 1))
+    return (all(shot.pixel(px, py) == WHITE for px, py in inside)
+            and all(shot.pixel(px, py) != WHITE for px, py in border))
+
+
+def boxes(shot, search, rects):
+    """The client area's top left corner, within the search area, of a window
+    with a text box at each of the rectangles (in its client coordinates)."""
+    x0, y0, x1, y1 = search
+    for oy in range(y0, y1):
+        for ox in range(x0, x1):
+            if all(is_text_box(shot, ox + x, oy + y, w, h) for x, y, w, h in rects):
+                print(ox, oy)
+                return
+    sys.exit(1)
+
+
 def main(argv):
     command = argv[1]
     if command == "menu":
@@ -388,6 +613,10 @@ def main(argv):
     elif command == "ink":
         mask = rect(argv[7:11]) if len(argv) > 7 else None
         ink(Shot(argv[2]), rect(argv[3:7]), mask)
+    elif command == "boxes":
+        values = [int(v) for v in argv[7:]]
+        rects = [values[i:i + 4] for i in range(0, len(values), 4)]
+        boxes(Shot(argv[2]), rect(argv[3:7]), rects)
     elif command == "share":
         share(Shot(argv[2]), rect(argv[3:7]), [int(v) for v in argv[7:10]])
     else:
@@ -396,6 +625,120 @@ def main(argv):
 
 main(sys.argv)
 PYTHON
+
+# Reading a text box the way a user does: ctrl+a ctrl+c, then what the clipboard
+# holds. The reader takes the clipboard for itself first, so what it reads
+# afterwards is what the program copied, never an older copy. It speaks to the
+# X server through libX11, which xdotool uses too.
+cat >"$work/clipboard.py" <<'PYTHON'
+import ctypes
+import subprocess
+import sys
+import time
+
+SELECTION_CLEAR, SELECTION_NOTIFY = 29, 31
+c_display, c_window, c_atom = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong
+
+
+class SelectionEvent(ctypes.Structure):
+    # XSelectionEvent; XSelectionClearEvent matches it up to `selection`.
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", c_display),
+                ("window", c_window), ("selection", c_atom), ("target", c_atom),
+                ("property", c_atom), ("time", ctypes.c_ulong)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("selection", SelectionEvent),
+                ("pad", ctypes.c_long * 24)]
+
+
+def load():
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x.XOpenDisplay.restype = c_display
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = c_window
+    x.XDefaultRootWindow.argtypes = [c_display]
+    x.XCreateSimpleWindow.restype = c_window
+    x.XCreateSimpleWindow.argtypes = [c_display, c_window, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_uint,
+                                      ctypes.c_ulong, ctypes.c_ulong]
+    x.XInternAtom.restype = c_atom
+    x.XInternAtom.argtypes = [c_display, ctypes.c_char_p, ctypes.c_int]
+    x.XSetSelectionOwner.argtypes = [c_display, c_atom, c_window, ctypes.c_ulong]
+    x.XGetSelectionOwner.restype = c_window
+    x.XGetSelectionOwner.argtypes = [c_display, c_atom]
+    x.XConvertSelection.argtypes = [c_display, c_atom, c_atom, c_atom, c_window,
+                                    ctypes.c_ulong]
+    x.XSync.argtypes = [c_display, ctypes.c_int]
+    x.XPending.argtypes = [c_display]
+    x.XNextEvent.argtypes = [c_display, ctypes.c_void_p]
+    x.XGetWindowProperty.argtypes = [
+        c_display, c_window, c_atom, ctypes.c_long, ctypes.c_long, ctypes.c_int, c_atom,
+        ctypes.POINTER(c_atom), ctypes.POINTER(ctypes.c_int),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_void_p)]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [c_display]
+    return x
+
+
+def next_event(x, display, wanted, deadline):
+    event = Event()
+    while time.monotonic() < deadline:
+        if x.XPending(display):
+            x.XNextEvent(display, ctypes.byref(event))
+            if event.type == wanted:
+                return event.selection
+        else:
+            time.sleep(0.005)
+    return None
+
+
+def main(command):
+    x = load()
+    display = x.XOpenDisplay(None)
+    if not display:
+        sys.exit("cannot open the display")
+    window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
+    clipboard = x.XInternAtom(display, b"CLIPBOARD", 0)
+    utf8 = x.XInternAtom(display, b"UTF8_STRING", 0)
+    landing = x.XInternAtom(display, b"RACE_E2E_CLIPBOARD", 0)
+    x.XSetSelectionOwner(display, clipboard, window, 0)
+    x.XSync(display, 0)
+    if x.XGetSelectionOwner(display, clipboard) != window:
+        sys.exit("cannot take the clipboard")
+
+    subprocess.run(command, check=True)
+    # The program's copy takes the clipboard away from us.
+    if next_event(x, display, SELECTION_CLEAR, time.monotonic() + 3) is None:
+        sys.exit("nothing was copied within 3s")
+    x.XConvertSelection(display, clipboard, utf8, landing, window, 0)
+    x.XSync(display, 0)
+    answer = next_event(x, display, SELECTION_NOTIFY, time.monotonic() + 3)
+    if answer is None or answer.property == 0:
+        sys.exit("the clipboard gave no text")
+    kind, unit, count, left = c_atom(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+    data = ctypes.c_void_p()
+    x.XGetWindowProperty(display, window, landing, 0, 1 << 16, 1, 0, ctypes.byref(kind),
+                         ctypes.byref(unit), ctypes.byref(count), ctypes.byref(left),
+                         ctypes.byref(data))
+    text = ctypes.string_at(data, count.value) if data.value else b""
+    if data.value:
+        x.XFree(data)
+    x.XCloseDisplay(display)
+    sys.stdout.write(text.decode("utf-8"))
+
+
+main(sys.argv[1:])
+PYTHON
+
+# The settings files as they must read, byte for byte.
+printf 'no\r\n' >"$work/agree-no.dat"
+printf 'yes\r\n' >"$work/agree-yes.dat"
+cp "$work/game/horse.dat" "$work/horse-old.dat"
+printf '%s\r\n' "${NEW_ODDS[@]}" "$NEW_TRACK_NAME" >"$work/horse-new.dat"
+cp "$work/game/speed.dat" "$work/speed.dat"
 
 # ---------------------------------------------------------------------------
 step="starting the X server"
@@ -422,14 +765,23 @@ screen_height=$((screen_height - 1))
 log "X server on $DISPLAY"
 
 # ---------------------------------------------------------------------------
-step="starting the program"
-(
-    cd "$work/game"
-    export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
-    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_STYLE_OVERRIDE
-    exec ./tessaro >"$work/game.out" 2>"$work/game.err"
-) &
-game_pid=$!
+step="starting the program with the licence unanswered"
+start_game "$work/game.err"
+await_gate
+log "licence gate $gate at ${gate_geom[*]}"
+[[ -z "$(xdotool search --onlyvisible --name '^Tessaro' 2>/dev/null || true)" ]] ||
+    fail "the frame is on the screen before the licence was accepted"
+expect_file "$work/game/agree.dat" "$work/agree-no.dat" "with the licence gate open"
+
+step="accepting the licence"
+choose_option GATE_ACCEPT
+# Only "Next >" records the answer.
+expect_file "$work/game/agree.dat" "$work/agree-no.dat" "once the accept option was chosen"
+press_gate_button GATE_NEXT
+wait_until 10 "the licence gate closes" gate_gone
+
+# ---------------------------------------------------------------------------
+step="waiting for the frame"
 
 # The frame: a visible window titled "Tessaro" or "Tessaro - [...]" that is far
 # larger than a message box.
@@ -453,6 +805,7 @@ find_frame() {
 wait_until 20 "the frame window is on the screen" find_frame
 log "frame $frame at ${frame_geom[*]}: $(window_title "$frame")"
 park_pointer
+expect_file "$work/game/agree.dat" "$work/agree-yes.dat" "once the licence was accepted"
 
 step="reading the frame's menu bar"
 # Waits until the menu bar is drawn and reads the same twice in a row.
@@ -488,10 +841,91 @@ wait_until 10 "the light cyan welcome screen fills the frame" welcome_fills_fram
 box_count_is 0 || fail "a message box is open before anything was clicked"
 
 # ---------------------------------------------------------------------------
+step="opening the setup window from the SetUp menu item"
+# The setup window's menu replaces the frame's: its "Help" and "Exit", and no
+# other caption of the frame's menu. Sets setup_exit_x.
+setup_menu_shows() {
+    capture menu
+    read_menu_bar "$(shot menu)"
+    local i help_x="" others=0
+    setup_exit_x=""
+    for i in "${!item_sig[@]}"; do
+        case ${item_sig[$i]} in
+            "${frame_menu_sig[0]}") [[ -n "$help_x" ]] && others=1 || help_x=${item_x[$i]} ;;
+            "$exit_sig") [[ -n "$setup_exit_x" ]] && others=1 || setup_exit_x=${item_x[$i]} ;;
+            "${frame_menu_sig[1]}" | "${frame_menu_sig[2]}" | "${frame_menu_sig[3]}") others=1 ;;
+        esac
+    done
+    ((others == 0)) && [[ -n "$help_x" && -n "$setup_exit_x" ]] && ((help_x < setup_exit_x))
+}
+setup_rects=()
+for x in "${SETUP_ODDS_X[@]}"; do
+    setup_rects+=("$x" "$SETUP_ODDS_Y" "${SETUP_ODDS_SIZE[@]}")
+done
+setup_rects+=("${SETUP_TRACK[@]}" "${SETUP_SPEED[@]}")
+find_setup() {
+    capture setup
+    locate_boxes "$(shot setup)" "${setup_rects[@]}"
+}
+click "${frame_menu_x[2]}" "$frame_bar_y"
+wait_until 10 "the menu bar shows the setup window's \"Help\" and \"Exit\" alone" setup_menu_shows
+setup_bar_y=$bar_y
+if [[ "$welcome_title" == *"[Welcome]" ]]; then
+    # Over the maximised welcome screen, the setup window opens maximised too.
+    wait_until 5 "the frame's title names the maximised setup window" \
+        window_title_is "${welcome_title%\[Welcome\]}[SetUp]"
+fi
+wait_until 10 "the setup window shows its ten text boxes where designed" find_setup
+setup_origin=("$origin_x" "$origin_y")
+log "setup window's client area at ${setup_origin[*]}, its Exit at x $setup_exit_x; frame title: $(window_title "$frame")"
+
+step="typing new odds into the setup window"
+# The focus starts in the first odds box, and Tab goes through the eight. Each
+# box shows what horse.dat holds.
+for k in "${!NEW_ODDS[@]}"; do
+    ((k == 0)) || xdotool key Tab
+    expect_box "${OLD_ODDS[$k]}" "odds box $((k + 1)) of the setup window"
+    type_into_box "${NEW_ODDS[$k]}"
+    expect_box "${NEW_ODDS[$k]}" "odds box $((k + 1)) once typed over"
+done
+
+step="typing a new track name into the setup window"
+# After the odds, Tab passes the button and comes to the track name, then to the
+# horse speed.
+xdotool key Tab Tab
+expect_box "$TRACK_NAME" "the setup window's track name box"
+type_into_box "$NEW_TRACK_NAME"
+expect_box "$NEW_TRACK_NAME" "the track name box once typed over"
+xdotool key Tab
+expect_box "$STEP_DELAY" "the setup window's horse speed box"
+expect_file "$work/game/horse.dat" "$work/horse-old.dat" "before anything was filed"
+
+step="filing the setup"
+click_rect "${setup_origin[@]}" "${SETUP_FILE[@]}"
+await_file 5 "$work/game/horse.dat" "$work/horse-new.dat" "once \"File SetUp Information\" was clicked"
+expect_file "$work/game/speed.dat" "$work/speed.dat" "once the setup was filed with the speed kept"
+# No message, and the window stays where it was.
+find_setup || fail "the setup window's boxes are gone after filing"
+[[ "$origin_x $origin_y" == "${setup_origin[*]}" ]] ||
+    fail "the setup window moved from ${setup_origin[*]} to $origin_x $origin_y on filing"
+setup_menu_shows || fail "the setup window's menu is gone after filing"
+box_count_is 0 || fail "a message box came up on filing the setup"
+log "horse.dat holds the new odds and track name"
+
+step="closing the setup window by its Exit menu item"
+click "$setup_exit_x" "$setup_bar_y"
+wait_until 10 "the frame's own menu is back" frame_menu_shows
+[[ "${item_x[*]}" == "${frame_menu_x[*]}" ]] ||
+    fail "the frame's menu came back at other places: ${item_x[*]}"
+wait_until 5 "the welcome screen fills the frame again" welcome_fills_frame
+wait_until 5 "the frame's title is back to \"$welcome_title\"" window_title_is "$welcome_title"
+
+# ---------------------------------------------------------------------------
 step="opening the race window from the Start menu item"
 click "$start_x" "$frame_bar_y"
-title_names_track() { [[ "$(window_title "$frame")" == *"$TRACK_NAME"* ]]; }
-wait_until 10 "the frame's title names the track \"$TRACK_NAME\"" title_names_track
+# The race window takes the track name filed by the setup window as its caption.
+title_names_track() { [[ "$(window_title "$frame")" == *"[$NEW_TRACK_NAME]"* ]]; }
+wait_until 10 "the frame's title names the track \"$NEW_TRACK_NAME\"" title_names_track
 log "frame title: $(window_title "$frame")"
 
 # The lane area runs across the frame from the top of the finishing line to
@@ -525,6 +959,36 @@ done
 [[ -n "$race_exit_x" ]] || fail "the menu bar shows no \"Exit\" while the race window is open"
 race_bar_y=$bar_y
 log "race window's Exit at x $race_exit_x"
+
+step="reading the race window's odds boxes"
+race_rects=()
+for k in "${!NEW_ODDS[@]}"; do
+    race_rects+=($((RACE_ODDS_X0 + RACE_ODDS_STEP * k)) "$RACE_ODDS_Y" "${RACE_ODDS_SIZE[@]}")
+done
+find_race_boxes() {
+    capture race-boxes
+    locate_boxes "$(shot race-boxes)" "${race_rects[@]}"
+}
+# Copies the eight odds boxes into race_odds, clicking each in turn.
+read_race_odds() {
+    local k held
+    race_odds=()
+    for k in "${!NEW_ODDS[@]}"; do
+        click_rect "${race_origin[@]}" "${race_rects[@]:$((4 * k)):4}"
+        held=$(copy_box) || fail "nothing could be copied from the race window's odds box $((k + 1))"
+        race_odds+=("$held")
+    done
+}
+wait_until 5 "the race window shows its eight odds boxes where designed" find_race_boxes
+race_origin=("$origin_x" "$origin_y")
+read_race_odds
+# Before the first race they show the filed odds in their order.
+[[ "${race_odds[*]}" == "${NEW_ODDS[*]}" ]] ||
+    fail "the race window's odds boxes show ${race_odds[*]}, expected the filed ${NEW_ODDS[*]}"
+log "race window's client area at ${race_origin[*]}; odds boxes show ${race_odds[*]}"
+# Back to the button: it comes just before the first odds box in the tab order.
+click_rect "${race_origin[@]}" "${race_rects[@]:0:4}"
+xdotool key shift+Tab
 
 # ---------------------------------------------------------------------------
 step="pressing Start Race"
@@ -612,10 +1076,18 @@ back_at_start() {
 wait_until 5 "the horses are back at the start" back_at_start
 box_count_is 0 || fail "a message box is still open after the race"
 
+step="reading the odds the horses carried"
+read_race_odds
+dealt=$(printf '%s\n' "${race_odds[@]}" | sort -n | tr '\n' ' ')
+filed=$(printf '%s\n' "${NEW_ODDS[@]}" | sort -n | tr '\n' ' ')
+[[ "$dealt" == "$filed" ]] ||
+    fail "after the race the odds boxes show ${race_odds[*]}, not each of the filed ${NEW_ODDS[*]} once"
+log "odds dealt to horses 1 to 8: ${race_odds[*]}"
+
 # ---------------------------------------------------------------------------
 step="leaving the race window by its Exit menu item"
 click "$race_exit_x" "$race_bar_y"
-title_leaves_track() { [[ "$(window_title "$frame")" != *"$TRACK_NAME"* ]]; }
+title_leaves_track() { [[ "$(window_title "$frame")" != *"$NEW_TRACK_NAME"* ]]; }
 wait_until 10 "the frame's title no longer names the track" title_leaves_track
 wait_until 10 "the frame's own menu is back" frame_menu_shows
 [[ "${item_x[*]}" == "${frame_menu_x[*]}" ]] ||
@@ -631,25 +1103,35 @@ log "frame title after the race window closed: \"$(window_title "$frame")\" (was
 # ---------------------------------------------------------------------------
 step="ending the program by the frame's Exit menu item"
 click "$frame_exit_x" "$frame_bar_y"
-deadline=$(deadline_in 10)
-while game_alive && before "$deadline"; do
-    sleep 0.05
-done
-if game_alive; then
-    fail "the program still runs 10s after Exit"
-fi
-game_status=0
-wait "$game_pid" || game_status=$?
-game_pid=""
-((game_status == 0)) || fail "the program ended with exit status $game_status"
+expect_clean_end 10 "the frame's Exit"
+expect_file "$work/game/agree.dat" "$work/agree-yes.dat" "after the program ended"
+log "the program ended with exit status 0"
 
-step="checking the program's output"
-if grep -Ei 'QObject|QWidget|QPainter|QBackingStore|Segmentation|Sanitizer|runtime error|terminate called|Aborted|ASSERT' \
-    "$work/game.err" >&2; then
-    fail "the program reported faults on its standard error"
-fi
-# No window of the program outlives it.
-[[ -z "$(xdotool search --onlyvisible --name '^Tessaro' 2>/dev/null || true)" ]] ||
-    fail "a Tessaro window is still on the screen after the program ended"
+# ---------------------------------------------------------------------------
+# The licence refused: each of these starts the program with the licence
+# unanswered again; it must end at once with status 0, write nothing and not
+# open the frame.
+refuse_licence() {
+    local run=$1 button=$2 action=$3
+    shift 3
+    step="refusing the licence by $action"
+    printf 'no\r\n' >"$work/game/agree.dat"
+    start_game "$work/game-$run.err"
+    await_gate
+    local option
+    for option in "$@"; do
+        choose_option "$option"
+    done
+    press_gate_button "$button"
+    expect_clean_end 10 "$action" no-frame
+    expect_file "$work/game/agree.dat" "$work/agree-no.dat" "after $action"
+    expect_file "$work/game/horse.dat" "$work/horse-new.dat" "after $action"
+    log "the program ended with exit status 0 after $action"
+}
+refuse_licence cancel GATE_CANCEL "\"Cancel\""
+refuse_licence no-option GATE_NEXT "\"Next >\" with no option chosen"
+# The option chosen last counts, not the first one.
+refuse_licence decline GATE_NEXT "\"Next >\" with the accept option and then the other chosen" \
+    GATE_ACCEPT GATE_DECLINE
 
 log "passed"
