@@ -309,8 +309,8 @@ struct Desktop {
     bool Start(const std::filesystem::path& directory) {
         return program.Run([&] {
             generator = std::make_unique<ChaChaGenerator>(ChaChaGenerator::FromSystemEntropy());
-            startup = std::make_unique<Startup>(program, settings, files, directory, clock,
-                                                *generator);
+            startup =
+                std::make_unique<Startup>(program, settings, files, directory, clock, *generator);
             startup->Start();
         });
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -62,6 +64,15 @@ class GameRig {
     std::unique_ptr<MDIForm1> frame =
         std::make_unique<MDIForm1>(test.program, settings, files, dir.path(), clock, generator_);
 };
+
+// The captions of the frame's menu bar, as "Help Start SetUp About Exit".
+inline std::string MenuBar(const MDIForm1& frame) {
+    QStringList captions;
+    for (const QAction* item : frame.menuBar()->actions()) {
+        captions << item->text();
+    }
+    return captions.join(' ').toStdString();
+}
 
 // The program from its very start: the settings files, agree.dat and
 // license.txt in a folder of their own, and the start-up that reads them.

@@ -8,33 +8,25 @@
 #include <ostream>
 
 #include "platform/errors.h"
+#include "settings_texts.h"
 #include "temp_dir.h"
 
 namespace tessaro {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::SettingsTexts;
 using testing::TempDir;
 
 const OddsTexts kShippedOdds = {"4", "3", "2", "2", "1", "1", "1", "1"};
-
-std::vector<std::string> Texts(const RaceSettings& settings) {
-    std::vector<std::string> texts;
-    for (const Value& odds : settings.Odds) {
-        texts.push_back(odds.Text());
-    }
-    texts.push_back(settings.TrackName.Text());
-    texts.push_back(settings.StepDelay.Text());
-    return texts;
-}
 
 TEST(LoadRaceSettingsTest, LoadsTheShippedFiles) {
     TextFileSlot slot;
     SettingsFiles files(slot, TESSARO_SHIPPED_DATA_DIR);
     RaceSettings settings;
     files.LoadRaceSettings(settings);
-    EXPECT_EQ(Texts(settings), (std::vector<std::string>{"4", "3", "2", "2", "1", "1", "1", "1",
-                                                         "Our Race Track", ".05"}));
+    EXPECT_EQ(SettingsTexts(settings), (std::vector<std::string>{"4", "3", "2", "2", "1", "1", "1",
+                                                                 "1", "Our Race Track", ".05"}));
     EXPECT_DOUBLE_EQ(StepDelaySeconds(settings.StepDelay), 0.05);
     EXPECT_FALSE(slot.IsOpen());
 }
@@ -78,7 +70,7 @@ TEST_P(LoadCaseTest, LoadsOrReportsTheFile) {
         return;
     }
     files.LoadRaceSettings(settings);
-    EXPECT_EQ(Texts(settings), c.expected);
+    EXPECT_EQ(SettingsTexts(settings), c.expected);
 }
 
 const std::string kNineLines = "4\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\n1\r\nOur Race Track\r\n";
@@ -146,7 +138,7 @@ TEST_F(SaveRaceSettingsTest, PlainValuesAreWrittenOnePerLine) {
     files.SaveRaceSettings(settings, {"5", "4", "3", "2", "2", "1", "1", "1"}, "Downs", ".045");
     EXPECT_EQ(dir.Read("horse.dat"), "5\r\n4\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\nDowns\r\n");
     EXPECT_EQ(dir.Read("speed.dat"), ".045\r\n");
-    EXPECT_EQ(Texts(settings),
+    EXPECT_EQ(SettingsTexts(settings),
               (std::vector<std::string>{"5", "4", "3", "2", "2", "1", "1", "1", "Downs", ".045"}));
     EXPECT_EQ(dir.EntryCount(), 2u);
 }
@@ -163,11 +155,11 @@ TEST_F(SaveRaceSettingsTest, EverySavedValueLoadsBackAsTyped) {
         files.SaveRaceSettings(settings, odds, track, delay);
         RaceSettings loaded;
         files.LoadRaceSettings(loaded);
-        EXPECT_EQ(Texts(loaded), Texts(settings)) << track;
+        EXPECT_EQ(SettingsTexts(loaded), SettingsTexts(settings)) << track;
         std::vector<std::string> typed(odds.begin(), odds.end());
         typed.push_back(track);
         typed.push_back(delay);
-        EXPECT_EQ(Texts(loaded), typed);
+        EXPECT_EQ(SettingsTexts(loaded), typed);
     }
 }
 
@@ -185,7 +177,7 @@ TEST_F(SaveRaceSettingsTest, RefusesAValueThatCannotReadBackBeforeWritingAnythin
             EXPECT_EQ(error.field(), field);
         }
         ExpectFilesUnchanged();
-        EXPECT_EQ(Texts(settings)[8], "Our Race Track");
+        EXPECT_EQ(SettingsTexts(settings)[8], "Our Race Track");
     }
 }
 
@@ -199,8 +191,8 @@ TEST_F(SaveRaceSettingsTest, AReadOnlyHorseFileChangesNothing) {
         EXPECT_EQ(error.path(), dir / "horse.dat");
     }
     ExpectFilesUnchanged();
-    EXPECT_EQ(Texts(settings), (std::vector<std::string>{"4", "3", "2", "2", "1", "1", "1", "1",
-                                                         "Our Race Track", ".05"}));
+    EXPECT_EQ(SettingsTexts(settings), (std::vector<std::string>{"4", "3", "2", "2", "1", "1", "1",
+                                                                 "1", "Our Race Track", ".05"}));
 }
 
 TEST_F(SaveRaceSettingsTest, AReadOnlySpeedFileKeepsTheOldDelay) {
@@ -210,7 +202,7 @@ TEST_F(SaveRaceSettingsTest, AReadOnlySpeedFileKeepsTheOldDelay) {
         RuntimeError);
     EXPECT_EQ(dir.Read("horse.dat"), "9\r\n9\r\n9\r\n9\r\n9\r\n9\r\n9\r\n9\r\nNew\r\n");
     EXPECT_EQ(dir.Read("speed.dat"), ".05\r\n");
-    EXPECT_EQ(Texts(settings),
+    EXPECT_EQ(SettingsTexts(settings),
               (std::vector<std::string>{"9", "9", "9", "9", "9", "9", "9", "9", "New", ".05"}));
 }
 

@@ -20,6 +20,7 @@
 #include "platform/twips.h"
 #include "race/form1.h"
 #include "settings/race_settings.h"
+#include "settings_texts.h"
 #include "setup/frm_setup.h"
 #include "shell/frm_welcome.h"
 
@@ -28,6 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::GameRig;
+using testing::MenuBar;
+using testing::SettingsTexts;
 using testing::SettleEvents;
 
 constexpr char kOriginalHorse[] = "9\r\n8\r\n7\r\n6\r\n5\r\n4\r\n3\r\n1\xbd\r\nCaf\xe9 Downs\r\n";
@@ -60,24 +63,6 @@ void Type(frmSetUp& setup, const std::vector<QString>& entries) {
 // boundary as they would on screen.
 void Save(frmSetUp& setup) {
     QTest::mouseClick(setup.Command1, Qt::LeftButton);
-}
-
-std::vector<std::string> Texts(const RaceSettings& settings) {
-    std::vector<std::string> texts;
-    for (const Value& odds : settings.Odds) {
-        texts.push_back(odds.Text());
-    }
-    texts.push_back(settings.TrackName.Text());
-    texts.push_back(settings.StepDelay.Text());
-    return texts;
-}
-
-std::string MenuBar(const MDIForm1& frame) {
-    QStringList captions;
-    for (const QAction* item : frame.menuBar()->actions()) {
-        captions << item->text();
-    }
-    return captions.join(' ').toStdString();
 }
 
 // The window as designed, with its focus order, its names for screen readers
@@ -168,7 +153,7 @@ TEST(SetUpWindowTest, TheLoadShowsTheFilesAndRefreshesOddsAndTrackOnly) {
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(Entries(*setup),
               (std::vector<QString>{"4,5", "", "7", "6", "5", "4", "3", "2", "Old Park", ".045"}));
-    EXPECT_EQ(Texts(rig.settings),
+    EXPECT_EQ(SettingsTexts(rig.settings),
               (std::vector<std::string>{"4,5", "", "7", "6", "5", "4", "3", "2", "Old Park", "0"}));
     EXPECT_TRUE(rig.test.messages.empty());
 
@@ -222,7 +207,7 @@ TEST(SetUpWindowTest, SavedEntriesComeBackOnReopening) {
         for (const QString& entry : c.typed) {
             typed.push_back(Utf8ToCodePage(entry.toStdString(), "entry"));
         }
-        EXPECT_EQ(Texts(rig.settings), typed);
+        EXPECT_EQ(SettingsTexts(rig.settings), typed);
 
         setup->mnuExit->trigger();
         SettleEvents();
@@ -263,7 +248,7 @@ TEST(SetUpWindowTest, TheNextRaceDealsTheSavedOdds) {
 // were, and the welcome screen is in view again.
 TEST(SetUpWindowTest, ExitDiscardsTheEntries) {
     GameRig rig;
-    const std::vector<std::string> before = Texts(rig.settings);
+    const std::vector<std::string> before = SettingsTexts(rig.settings);
     QPointer<frmSetUp> setup = OpenSetUp(rig);
     Type(*setup, {"1", "1", "1", "1", "1", "1", "1", "1", "Gone", "2"});
     setup->mnuExit->trigger();
@@ -271,7 +256,7 @@ TEST(SetUpWindowTest, ExitDiscardsTheEntries) {
     EXPECT_TRUE(setup.isNull());
     EXPECT_EQ(rig.dir.Read("horse.dat"), kOriginalHorse);
     EXPECT_EQ(rig.dir.Read("speed.dat"), GameRig::kSpeedFile);
-    EXPECT_EQ(Texts(rig.settings), before);
+    EXPECT_EQ(SettingsTexts(rig.settings), before);
     EXPECT_EQ(rig.frame->CurrentChild(), rig.frame->Find<frmWelcome>());
     EXPECT_EQ(MenuBar(*rig.frame), "Help Start SetUp About Exit");
 }
@@ -333,7 +318,7 @@ TEST(SetUpWindowTest, ARefusedOrFailedSaveKeepsEveryEntry) {
         if (c.readOnly != nullptr) {
             fs::permissions(rig.dir / c.readOnly, fs::perms::owner_read | fs::perms::group_read);
         }
-        const std::vector<std::string> before = Texts(rig.settings);
+        const std::vector<std::string> before = SettingsTexts(rig.settings);
         frmSetUp* setup = OpenSetUp(rig);
         std::vector<QString> entries = typed;
         entries[c.entry] = c.value;
@@ -365,7 +350,7 @@ TEST(SetUpWindowTest, ARefusedOrFailedSaveKeepsEveryEntry) {
                             .begin(),
                         kHorses + 1, now.begin());
         }
-        EXPECT_EQ(Texts(rig.settings), now);
+        EXPECT_EQ(SettingsTexts(rig.settings), now);
         EXPECT_EQ(rig.dir.EntryCount(), 2u) << "no temporary file left behind";
 
         // Once the file is writable again, the same entries save.

@@ -20,15 +20,8 @@ namespace tessaro {
 namespace {
 
 using testing::GameRig;
+using testing::MenuBar;
 using testing::SettleEvents;
-
-std::string MenuBar(const MDIForm1& frame) {
-    QStringList captions;
-    for (const QAction* item : frame.menuBar()->actions()) {
-        captions << item->text();
-    }
-    return captions.join(' ').toStdString();
-}
 
 // The start-up reads the settings, sets the application title and shows the
 // frame with the welcome screen maximised inside it.
