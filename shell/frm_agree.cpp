@@ -34,14 +34,19 @@ std::unique_ptr<frmAgree> frmAgree::Load(Program& program, TextFileSlot& files,
     std::unique_ptr<frmAgree> gate(
         new frmAgree(program, std::move(agreement), std::move(accepted), licenseText));
 
-    // Centred on the screen, title bar and border included, with the focus in
-    // the licence text.
+    // Centred on the screen, with the focus in the licence text. The title bar
+    // and border are known only once the window is shown, so the window opens
+    // near the centre and then takes its exact place.
+    const auto centre = [&gate] {
+        if (const QScreen* screen = gate->screen()) {
+            QRect placed = gate->frameGeometry();
+            placed.moveCenter(screen->availableGeometry().center());
+            gate->move(placed.topLeft());
+        }
+    };
+    centre();
     gate->show();
-    if (const QScreen* screen = gate->screen()) {
-        QRect placed = gate->frameGeometry();
-        placed.moveCenter(screen->availableGeometry().center());
-        gate->move(placed.topLeft());
-    }
+    centre();
     gate->Text1->setFocus();
     return gate;
 }

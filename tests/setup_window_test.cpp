@@ -6,9 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMdiArea>
-#include <QMenuBar>
 #include <QPointer>
-#include <QStringList>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>

@@ -4,9 +4,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QPointer>
-#include <QStringList>
 #include <string>
 #include <vector>
 
