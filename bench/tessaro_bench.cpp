@@ -35,8 +35,11 @@
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/generator.h"
+#include "platform/process.h"
 #include "platform/program.h"
 #include "platform/qt_event_pump.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
 #include "platform/text_file.h"
 #include "race/form1.h"
 #include "race/headless_track.h"
@@ -300,6 +303,9 @@ struct Desktop {
     RaceSettings settings;
     TextFileSlot files;
     SystemClock clock;
+    MemoryRegistry registry;
+    SystemProcessStarter processes;
+    SystemShell shell;
     std::unique_ptr<ChaChaGenerator> generator;
     std::unique_ptr<Startup> startup;
 
@@ -310,7 +316,8 @@ struct Desktop {
         return program.Run([&] {
             generator = std::make_unique<ChaChaGenerator>(ChaChaGenerator::FromSystemEntropy());
             startup =
-                std::make_unique<Startup>(program, settings, files, directory, clock, *generator);
+                std::make_unique<Startup>(program, settings, files, directory, clock, *generator,
+                                          SystemServices{registry, processes, shell});
             startup->Start();
         });
     }

@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -20,8 +22,8 @@ class Decoration final : public QWidget {
   public:
     enum class Kind { Line, Rectangle };
 
-    Decoration(QWidget& parent, Kind kind, QColor colour)
-        : QWidget(&parent), kind_(kind), colour_(colour) {
+    Decoration(QWidget& parent, Kind kind, QColor colour, int pixels = 1)
+        : QWidget(&parent), kind_(kind), colour_(colour), pixels_(pixels) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
     }
@@ -35,7 +37,7 @@ class Decoration final : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setPen(QPen(colour_, 1));
+        painter.setPen(QPen(colour_, pixels_));
         if (kind_ == Kind::Rectangle) {
             painter.drawRect(rect().adjusted(0, 0, -1, -1));
         } else {
@@ -43,13 +45,16 @@ class Decoration final : public QWidget {
             const auto toPixels = [dpi](QPoint twips) {
                 return QPoint(TwipsToPixels(twips.x(), dpi), TwipsToPixels(twips.y(), dpi));
             };
-            painter.drawLine(toPixels(from_), toPixels(to_));
+            // A wide pen is centred on the line: move it so it starts at the ends.
+            const QPoint offset(pixels_ / 2, pixels_ / 2);
+            painter.drawLine(toPixels(from_) + offset, toPixels(to_) + offset);
         }
     }
 
   private:
     Kind kind_;
     QColor colour_;
+    int pixels_;
     QPoint from_;
     QPoint to_;
 };
@@ -84,12 +89,19 @@ class ColourBinding final : public QObject {
     ColourBinding(QWidget& widget, Colour background, Colour text)
         : QObject(&widget), widget_(widget), background_(background), text_(text) {
         widget.installEventFilter(this);
+        widget.setAutoFillBackground(true);
+        Apply();
+    }
+
+    void SetText(Colour text) {
+        text_ = text;
         Apply();
     }
 
     void Set(Colour background, Colour text) {
         background_ = background;
         text_ = text;
+        widget_.setAutoFillBackground(true);
         Apply();
     }
 
@@ -110,7 +122,6 @@ class ColourBinding final : public QObject {
         palette.setColor(QPalette::WindowText, fore);
         palette.setColor(QPalette::Base, back);
         palette.setColor(QPalette::Text, fore);
-        widget_.setAutoFillBackground(true);
         widget_.setPalette(palette);
     }
 
@@ -136,6 +147,66 @@ void ApplyFont(QWidget& widget, std::optional<FontChoice> font) {
         widget.setFont(MakeFont(*font));
     }
 }
+
+// Opens a link label's caption when the left button is let go over it.
+class LinkClick final : public QObject {
+  public:
+    LinkClick(QLabel& label, std::function<void(const QString&)> open)
+        : QObject(&label), label_(label), open_(std::move(open)) {
+        label.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &label_ && event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                label_.rect().contains(mouse->position().toPoint())) {
+                open_(label_.text());
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    QLabel& label_;
+    std::function<void(const QString&)> open_;
+};
+
+// Enter and Esc that reach a window which is not a dialog.
+class DialogKeys final : public QObject {
+  public:
+    DialogKeys(QWidget& window, QPushButton& defaultButton, QPushButton& cancelButton)
+        : QObject(&window), window_(window), default_(defaultButton), cancel_(cancelButton) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_ || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) {
+            return false;
+        }
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                default_.click();
+                return true;
+            case Qt::Key_Escape:
+                cancel_.click();
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    QWidget& window_;
+    QPushButton& default_;
+    QPushButton& cancel_;
+};
 
 }  // namespace
 
@@ -253,16 +324,31 @@ QLabel* AddImage(QWidget& window, const QString& resource, const QString& access
     return image;
 }
 
+QLabel* AddPictureBox(QWidget& window, const QString& resource, const QString& accessibleName,
+                      int left, int top, QColor background) {
+    auto* box = new QLabel(&window);
+    const QPixmap picture(resource);
+    box->setPixmap(picture);
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    box->setLineWidth(2);
+    SetColours(*box, background, SystemColour::ButtonText);
+    SetAccessibleName(*box, accessibleName);
+    const double dpi = window.logicalDpiX();
+    const int border = 2 * box->frameWidth();
+    SetTwipsGeometry(*box, {left, top, PixelsToTwips(picture.width() + border, dpi),
+                            PixelsToTwips(picture.height() + border, dpi)});
+    return box;
+}
+
 QWidget* AddLine(QWidget& window, const QString& accessibleName, int x1, int y1, int x2, int y2,
-                 QColor colour) {
-    auto* line = new Decoration(window, Decoration::Kind::Line, colour);
+                 QColor colour, int pixels) {
+    auto* line = new Decoration(window, Decoration::Kind::Line, colour, pixels);
     SetAccessibleName(*line, accessibleName);
-    // The widget spans the line's bounding box plus its one-pixel pen.
+    // The widget spans the line's bounding box plus its pen.
     const int left = std::min(x1, x2);
     const int top = std::min(y1, y2);
-    const int onePixel = PixelsToTwips(1, window.logicalDpiX());
-    SetTwipsGeometry(*line,
-                     {left, top, std::abs(x2 - x1) + onePixel, std::abs(y2 - y1) + onePixel});
+    const int pen = PixelsToTwips(pixels, window.logicalDpiX());
+    SetTwipsGeometry(*line, {left, top, std::abs(x2 - x1) + pen, std::abs(y2 - y1) + pen});
     line->SetEnds(QPoint(x1 - left, y1 - top), QPoint(x2 - left, y2 - top));
     return line;
 }
@@ -272,6 +358,37 @@ QWidget* AddRectangle(QWidget& window, const QString& accessibleName, TwipsRect 
     SetAccessibleName(*outline, accessibleName);
     SetTwipsGeometry(*outline, rect);
     return outline;
+}
+
+void MakeLinkLabel(QLabel& label, const QString& address,
+                   std::function<void(const QString&)> open) {
+    label.setWordWrap(false);
+    label.setText(address);
+    QFont font = label.font();
+    font.setUnderline(true);
+    label.setFont(font);
+    for (QObject* child : label.children()) {
+        if (auto* binding = dynamic_cast<ColourBinding*>(child)) {
+            binding->SetText(QColor(0, 0, 255));
+        }
+    }
+    label.setCursor(Qt::PointingHandCursor);
+    new LinkClick(label, std::move(open));  // owned by the label
+    // Automatic size: the place stays, the size follows the one-line caption.
+    const TwipsRect place = TwipsGeometry(label);
+    const double dpi = label.logicalDpiX();
+    const QSize size = label.sizeHint();
+    SetTwipsGeometry(label, {place.left, place.top, PixelsToTwips(size.width(), dpi),
+                             PixelsToTwips(size.height(), dpi)});
+}
+
+void SetDefaultAndCancel(QWidget& window, QPushButton& defaultButton, QPushButton& cancelButton) {
+    defaultButton.setDefault(true);
+    // A button with the focus takes Enter itself.
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        button->setAutoDefault(true);
+    }
+    new DialogKeys(window, defaultButton, cancelButton);  // owned by the window
 }
 
 }  // namespace tessaro

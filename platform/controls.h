@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -93,9 +94,25 @@ QRadioButton* AddOptionButton(QWidget& window, const QString& caption, TwipsRect
 // A picture from the program's resources, scaled to the control.
 QLabel* AddImage(QWidget& window, const QString& resource, const QString& accessibleName,
                  TwipsRect rect);
-// A straight line one pixel wide from (x1, y1) to (x2, y2); it never takes clicks.
+// A picture box that sizes itself to its picture from the program's resources,
+// with a sunken border two pixels wide and the given background.
+QLabel* AddPictureBox(QWidget& window, const QString& resource, const QString& accessibleName,
+                      int left, int top, QColor background);
+// A straight line from (x1, y1) to (x2, y2), `pixels` wide; a wide line grows
+// right and down from its ends. It never takes clicks.
 QWidget* AddLine(QWidget& window, const QString& accessibleName, int x1, int y1, int x2, int y2,
-                 QColor colour);
+                 QColor colour, int pixels = 1);
+
+// Restyles a label as a web link: it sizes itself to the address on one line, in
+// blue (0, 0, 255) and underlined, and a click with the left button hands its
+// caption at that moment to `open`.
+void MakeLinkLabel(QLabel& label, const QString& address, std::function<void(const QString&)> open);
+
+// Gives a window that is not a dialog a default and a cancel button: Enter that
+// no button takes clicks `defaultButton`, Esc clicks `cancelButton`, and a
+// button with the focus takes Enter itself. Called once the window's buttons are
+// made.
+void SetDefaultAndCancel(QWidget& window, QPushButton& defaultButton, QPushButton& cancelButton);
 // A rectangle outline in black, one pixel wide, transparent inside; it never
 // takes clicks.
 QWidget* AddRectangle(QWidget& window, const QString& accessibleName, TwipsRect rect);

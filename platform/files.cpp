@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -44,6 +45,14 @@ bool OrdinaryFileExists(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
 #endif
+}
+
+fs::path PathFromText(const std::string& text) {
+    std::u8string utf8(text.begin(), text.end());
+#ifndef _WIN32
+    std::replace(utf8.begin(), utf8.end(), u8'\\', u8'/');
+#endif
+    return fs::path(utf8);
 }
 
 }  // namespace tessaro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace tessaro {
 
@@ -11,5 +12,9 @@ std::filesystem::path ProgramDirectory();
 // True when `path` names an existing ordinary file; folders do not count, and on
 // Windows neither do hidden and system files.
 bool OrdinaryFileExists(const std::filesystem::path& path);
+
+// The path that a text (UTF-8) names. Texts from Windows, such as the registry's,
+// separate folders with a backslash; elsewhere a backslash is read as a slash too.
+std::filesystem::path PathFromText(const std::string& text);
 
 }  // namespace tessaro

@@ -149,10 +149,11 @@ bool MdiFrame::event(QEvent* event) {
 }
 
 void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
-    // A child that is not set to open maximised still does when the active one is.
+    // A sizable child that is not set to open maximised still does when the
+    // active one is; a fixed dialog border keeps its size.
     const QMdiSubWindow* active = area_->currentSubWindow();
-    const bool maximised =
-        owned->style_.opensMaximised || (active != nullptr && active->isMaximized());
+    const bool maximised = owned->style_.opensMaximised ||
+                           (!owned->style_.fixedSize && active != nullptr && active->isMaximized());
 
     Qt::WindowFlags flags = Qt::SubWindow;
     if (!owned->style_.controlBox) {

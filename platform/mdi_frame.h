@@ -32,8 +32,9 @@ class MdiChild : public QWidget {
         // Close, minimise and maximise buttons. A child without them cannot be
         // closed by the user, only unloaded by the program.
         bool controlBox = true;
-        // A child with a fixed border opens at this client size, in twips; a
-        // sizable one at the frame's default size for a new child.
+        // A child with a fixed border opens at this client size, in twips, and is
+        // never maximised; a sizable one opens at the frame's default size for a
+        // new child, or maximised while the active child is.
         std::optional<std::pair<int, int>> fixedSize;
     };
 

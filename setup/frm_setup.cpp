@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "info/frm_help.h"
 #include "platform/codepage.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -74,9 +75,9 @@ frmSetUp::frmSetUp(Program& program, RaceSettings& settings, TextFileSlot& files
     tabOrder.insert(tabOrder.end(), {Command1, Text2, Text3});
     SetTabOrder(tabOrder);
 
-    // The setup help window opens from "Help" once it exists.
     mnuhelp = AddMenuItem("mnuhelp", "Help");
     mnuExit = AddMenuItem("mnuExit", "Exit");
+    connect(mnuhelp, &QAction::triggered, this, [this] { Frame().Load<frmHelp1>(); });
     connect(mnuExit, &QAction::triggered, this, &frmSetUp::ExitClicked);
     connect(Command1, &QPushButton::clicked, this, &frmSetUp::SaveClicked);
 

@@ -1,5 +1,6 @@
 #include "shell/frm_welcome.h"
 
+#include "info/publisher.h"
 #include "platform/controls.h"
 #include "platform/version.h"
 
@@ -27,7 +28,7 @@ frmWelcome::frmWelcome()
     //                             caption                     left  top   width height
     Label3 = AddLabel(*this, "Tessaro",                      {3240, 1560, 6495, 1215}, style(Align::Centre, WindowText, 48));
     Label5 = AddLabel(*this, QString(),                      {4080, 4320, 4455,  495}, style(Align::Centre, WindowText, 22.5));
-    Label4 = AddLabel(*this, "Copyright \u00a9 2026 Orlevant Associates", {3840, 5400, 5175,  495}, style(Align::Left, WindowText, 14.25));
+    Label4 = AddLabel(*this, kPublisherCopyright,            {3840, 5400, 5175,  495}, style(Align::Left, WindowText, 14.25));
     Label1 = AddLabel(*this, "Orlevant Associates Software", {4320, 6720, 3735,  495}, style(Align::Left, ButtonText, 14.25));
     // clang-format on
     Label3->setObjectName("Label3");

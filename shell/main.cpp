@@ -3,7 +3,10 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/generator.h"
+#include "platform/process.h"
 #include "platform/program.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
 #include "platform/text_file.h"
 #include "settings/race_settings.h"
 #include "shell/startup.h"
@@ -16,13 +19,17 @@ int main(int argc, char* argv[]) {
     tessaro::RaceSettings settings;
     tessaro::TextFileSlot files;
     tessaro::SystemClock clock;
+    const std::unique_ptr<tessaro::Registry> registry = tessaro::SystemRegistry();
+    tessaro::SystemProcessStarter processes;
+    tessaro::SystemShell shell;
     std::unique_ptr<tessaro::ChaChaGenerator> generator;
     std::unique_ptr<tessaro::Startup> startup;
     const bool started = program.Run([&] {
         generator = std::make_unique<tessaro::ChaChaGenerator>(
             tessaro::ChaChaGenerator::FromSystemEntropy());
         startup = std::make_unique<tessaro::Startup>(
-            program, settings, files, tessaro::ProgramDirectory(), clock, *generator);
+            program, settings, files, tessaro::ProgramDirectory(), clock, *generator,
+            tessaro::SystemServices{*registry, processes, shell});
         startup->Start();
     });
     const int status = started ? program.Exec() : program.ExitStatus();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "info/frm_about.h"
+#include "info/frm_help.h"
 #include "platform/program.h"
 #include "race/form1.h"
 #include "setup/frm_setup.h"
@@ -10,13 +12,15 @@
 namespace tessaro {
 
 MDIForm1::MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files,
-                   std::filesystem::path directory, Clock& clock, Generator& generator)
+                   std::filesystem::path directory, Clock& clock, Generator& generator,
+                   SystemServices system)
     : MdiFrame(program),
       settings_(settings),
       files_(files),
       directory_(std::move(directory)),
       clock_(clock),
-      generator_(generator) {
+      generator_(generator),
+      system_(system) {
     setObjectName("MDIForm1");
     setWindowTitle("Tessaro");
     mnuHelp = AddMenuItem("mnuHelp", "Help");
@@ -24,8 +28,10 @@ MDIForm1::MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files
     mnuSetUp = AddMenuItem("mnuSetUp", "SetUp");
     mnuabout = AddMenuItem("mnuabout", "About");
     mnuExit = AddMenuItem("mnuExit", "Exit");
+    connect(mnuHelp, &QAction::triggered, this, &MDIForm1::HelpClicked);
     connect(mnuStart, &QAction::triggered, this, &MDIForm1::StartClicked);
     connect(mnuSetUp, &QAction::triggered, this, &MDIForm1::SetUpClicked);
+    connect(mnuabout, &QAction::triggered, this, &MDIForm1::AboutClicked);
     connect(mnuExit, &QAction::triggered, this, &MDIForm1::ExitClicked);
 }
 
@@ -46,12 +52,20 @@ void MDIForm1::UnloadWelcomeScreen() {
     Unload<frmWelcome>();
 }
 
+void MDIForm1::HelpClicked() {
+    Load<frmhelp>(system_.shell);
+}
+
 void MDIForm1::StartClicked() {
     Load<Form1>(TheProgram(), settings_, clock_, generator_);
 }
 
 void MDIForm1::SetUpClicked() {
     Load<frmSetUp>(TheProgram(), settings_, files_, directory_);
+}
+
+void MDIForm1::AboutClicked() {
+    Load<frmAbout>(*this, TheProgram(), system_);
 }
 
 void MDIForm1::ExitClicked() {

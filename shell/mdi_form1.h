@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/generator.h"
 #include "platform/mdi_frame.h"
+#include "platform/system_services.h"
 #include "platform/text_file.h"
 #include "settings/race_settings.h"
 
@@ -18,8 +19,10 @@ class MDIForm1 final : public MdiFrame {
 
   public:
     // The settings live in `directory`; the frame fills `settings` when it loads.
+    // The help window and the About box reach the system through `system`.
     MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files,
-             std::filesystem::path directory, Clock& clock, Generator& generator);
+             std::filesystem::path directory, Clock& clock, Generator& generator,
+             SystemServices system);
 
     // The start-up: reads the race settings, sets the application title and shows
     // the welcome screen, which brings the frame itself on screen. Throws the
@@ -37,8 +40,10 @@ class MDIForm1 final : public MdiFrame {
     QAction* mnuExit;
 
   private:
+    void HelpClicked();
     void StartClicked();
     void SetUpClicked();
+    void AboutClicked();
     void ExitClicked();
 
     RaceSettings& settings_;
@@ -46,6 +51,7 @@ class MDIForm1 final : public MdiFrame {
     std::filesystem::path directory_;
     Clock& clock_;
     Generator& generator_;
+    SystemServices system_;
 };
 
 }  // namespace tessaro

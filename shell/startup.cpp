@@ -7,13 +7,15 @@
 namespace tessaro {
 
 Startup::Startup(Program& program, RaceSettings& settings, TextFileSlot& files,
-                 std::filesystem::path directory, Clock& clock, Generator& generator)
+                 std::filesystem::path directory, Clock& clock, Generator& generator,
+                 SystemServices system)
     : program_(program),
       settings_(settings),
       files_(files),
       directory_(std::move(directory)),
       clock_(clock),
-      generator_(generator) {}
+      generator_(generator),
+      system_(system) {}
 
 Startup::~Startup() = default;
 
@@ -23,8 +25,8 @@ void Startup::Start() {
 }
 
 void Startup::LoadFrame() {
-    frame_ =
-        std::make_unique<MDIForm1>(program_, settings_, files_, directory_, clock_, generator_);
+    frame_ = std::make_unique<MDIForm1>(program_, settings_, files_, directory_, clock_, generator_,
+                                        system_);
     frame_->Load();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/generator.h"
+#include "platform/system_services.h"
 #include "platform/text_file.h"
 #include "settings/race_settings.h"
 
@@ -19,7 +20,8 @@ class frmAgree;
 class Startup {
   public:
     Startup(Program& program, RaceSettings& settings, TextFileSlot& files,
-            std::filesystem::path directory, Clock& clock, Generator& generator);
+            std::filesystem::path directory, Clock& clock, Generator& generator,
+            SystemServices system);
     ~Startup();
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
@@ -42,6 +44,7 @@ class Startup {
     std::filesystem::path directory_;
     Clock& clock_;
     Generator& generator_;
+    SystemServices system_;
     std::unique_ptr<frmAgree> gate_;
     std::unique_ptr<MDIForm1> frame_;
 };

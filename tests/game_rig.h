@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "fake_system.h"
 #include "platform/clock.h"
 #include "platform/generator.h"
 #include "platform/text_file.h"
@@ -55,14 +56,15 @@ class GameRig {
     RaceSettings settings;
     TextFileSlot files;
     SystemClock clock;
+    FakeSystem system;
 
   private:
     ChaChaGenerator chacha_{ChaChaGenerator::Key{1, 2, 3, 4, 5, 6, 7, 8}};
     Generator& generator_;
 
   public:
-    std::unique_ptr<MDIForm1> frame =
-        std::make_unique<MDIForm1>(test.program, settings, files, dir.path(), clock, generator_);
+    std::unique_ptr<MDIForm1> frame = std::make_unique<MDIForm1>(
+        test.program, settings, files, dir.path(), clock, generator_, system.Services());
 };
 
 // The captions of the frame's menu bar, as "Help Start SetUp About Exit".
@@ -98,7 +100,8 @@ class StartRig {
     TextFileSlot files;
     SystemClock clock;
     ChaChaGenerator generator{ChaChaGenerator::Key{1, 2, 3, 4, 5, 6, 7, 8}};
-    Startup startup{test.program, settings, files, dir.path(), clock, generator};
+    FakeSystem system;
+    Startup startup{test.program, settings, files, dir.path(), clock, generator, system.Services()};
 };
 
 }  // namespace tessaro::testing

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <QApplication>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "game_rig.h"
+#include "info/frm_about.h"
 #include "platform/twips.h"
 #include "race/form1.h"
 #include "shell/frm_welcome.h"
@@ -141,13 +143,6 @@ TEST(FrameTest, MenusAndTheWelcomeScreen) {
     GameRig rig;
     QPointer<frmWelcome> first = rig.frame->Find<frmWelcome>();
 
-    // Items whose windows do not exist yet do nothing.
-    for (QAction* item : {rig.frame->mnuHelp, rig.frame->mnuabout}) {
-        item->trigger();
-    }
-    EXPECT_EQ(rig.frame->Area().subWindowList().size(), 1);
-    EXPECT_TRUE(rig.test.messages.empty());
-
     // The race window's Exit leaves the welcome screen as it was.
     Form1* race = rig.OpenRace();
     ASSERT_NE(race, nullptr);
@@ -159,23 +154,30 @@ TEST(FrameTest, MenusAndTheWelcomeScreen) {
     EXPECT_TRUE(GameRig::SubWindow(first)->isMaximized());
     EXPECT_EQ(MenuBar(*rig.frame), "Help Start SetUp About Exit");
 
-    // "Start" while the race window is open behind another child leaves both as
-    // they are.
+    // "Start" while the race window is open behind the About box leaves both as
+    // they are, and so does "About" while the box is active.
     race = rig.OpenRace();
-    race->Command1->click();
-    rig.frame->Area().setActiveSubWindow(GameRig::SubWindow(first));
+    rig.frame->mnuabout->trigger();
+    frmAbout* about = rig.frame->Find<frmAbout>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(MenuBar(*rig.frame), "Help Start SetUp About Exit");
     rig.frame->mnuStart->trigger();
-    EXPECT_EQ(rig.frame->CurrentChild(), first.data());
+    rig.frame->mnuabout->trigger();
+    EXPECT_EQ(rig.frame->CurrentChild(), about);
+    EXPECT_EQ(rig.frame->Find<frmAbout>(), about);
     EXPECT_EQ(rig.frame->Find<Form1>(), race);
 
-    // Unloaded and loaded again, the welcome screen is a new one, its version set.
-    rig.frame->UnloadWelcomeScreen();
+    // The box put the welcome screen away; its "OK" brings a new one, its version
+    // set again.
     SettleEvents();
     EXPECT_TRUE(first.isNull());
-    rig.frame->LoadWelcomeScreen();
+    QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+    SettleEvents();
+    EXPECT_EQ(rig.frame->Find<frmAbout>(), nullptr);
     const frmWelcome* second = rig.frame->Find<frmWelcome>();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Label5->text(), "Version 1.0.0");
+    EXPECT_EQ(rig.frame->CurrentChild(), second);
 
     // The frame's Exit ends the program at once.
     rig.frame->mnuExit->trigger();

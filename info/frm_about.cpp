@@ -1,0 +1,112 @@
+#include "info/frm_about.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <string>
+
+#include "info/publisher.h"
+#include "info/system_information.h"
+#include "platform/controls.h"
+#include "platform/program.h"
+#include "platform/version.h"
+
+namespace tessaro {
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kLightGrey(192, 192, 192);
+const QColor kGrey(128, 128, 128);
+const QColor kWhite(255, 255, 255);
+
+LabelStyle Black() {
+    return LabelStyle{.align = Align::Left,
+                      .background = SystemColour::ButtonFace,
+                      .text = kBlack,
+                      .font = std::nullopt};
+}
+
+// Five lines: the copyright, a blank line, the name, the street and the city.
+QString PublisherBlock() {
+    return QStringList{kPublisherCopyright, "", "ORLEVANT ASSOCIATES", kPublisherStreet,
+                       kPublisherCity}
+        .join("\r\n");
+}
+
+}  // namespace
+
+frmAbout::frmAbout(MdiFrame& frame, Program& program, SystemServices& system)
+    : MdiChild({.opensMaximised = false, .controlBox = false, .fixedSize = std::pair{5865, 4125}}),
+      frame_(frame),
+      program_(program),
+      system_(system) {
+    setObjectName("frmAbout");
+    setFont(MakeFont(kDefaultFont));
+    SetColours(*this, SystemColour::ButtonFace, SystemColour::ButtonText);
+
+    // clang-format off
+    //                                caption                      left  top   width height
+    picIcon        = AddPictureBox(*this, ":/images/about.bmp", "Program picture", 120, 240, kLightGrey);
+    lblTitle       = AddLabel(*this,  "",                        {1650,  240, 3135,  480}, Black());
+    lblVersion     = AddLabel(*this,  "",                        {1650,  780, 4095,  225}, {});
+    lblDescription = AddLabel(*this,  "",                        {1650, 1125, 2895, 1050}, Black());
+    lblLink        = AddLabel(*this,  "",                        {1560, 2400, 3135,  255}, {});
+    //                                                           x1    y1    x2    y2
+    Line1[1]       = AddLine(*this,   "Separator (shadow)",        225, 2760, 5657, 2760, kGrey);
+    Line1[0]       = AddLine(*this,   "Separator (light)",         240, 2760, 5657, 2760, kWhite, 2);
+    lblDisclaimer  = AddLabel(*this,  "",                        { 255, 2880, 3870,  825}, Black());
+    cmdOK          = AddButton(*this, "OK",                      {4245, 2880, 1467,  345});
+    cmdSysInfo     = AddButton(*this, "&System Info...",         {4260, 3315, 1452,  345});
+    // clang-format on
+    picIcon->setObjectName("picIcon");
+    lblTitle->setObjectName("lblTitle");
+    lblVersion->setObjectName("lblVersion");
+    lblDescription->setObjectName("lblDescription");
+    lblLink->setObjectName("lblLink");
+    Line1[0]->setObjectName("Line1(0)");
+    Line1[1]->setObjectName("Line1(1)");
+    lblDisclaimer->setObjectName("lblDisclaimer");
+    cmdOK->setObjectName("cmdOK");
+    cmdSysInfo->setObjectName("cmdSysInfo");
+    // The etched rule: the grey line lies over the upper row of the white one.
+    Line1[1]->raise();
+
+    SetTabOrder({cmdOK, cmdSysInfo});
+    SetDefaultAndCancel(*this, *cmdOK, *cmdOK);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::OkClicked);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
+
+    // The load.
+    frame_.UnloadWelcomeScreen();
+    const QString title = QApplication::applicationName();
+    lblVersion->setText(QString::fromStdString(VersionText()));
+    lblTitle->setText(title);
+    setWindowTitle("About " + title);
+    lblDescription->setText(PublisherBlock());
+    lblDisclaimer->setText("");
+    MakeLinkLabel(*lblLink, kPublisherHomePage, [this](const QString& address) {
+        system_.shell.OpenLink(address.toStdString());
+    });
+}
+
+void frmAbout::StartSysInfo() {
+    tessaro::StartSysInfo(system_.registry, system_.processes, [this](const std::string& text) {
+        program_.ShowMessage(QString::fromStdString(text));
+    });
+}
+
+bool frmAbout::GetKeyValue(std::uint32_t KeyRoot, const QString& KeyName, const QString& SubKeyRef,
+                           QString& KeyVal) {
+    std::string value = KeyVal.toStdString();
+    const bool read = tessaro::GetKeyValue(system_.registry, KeyRoot, KeyName.toStdString(),
+                                           SubKeyRef.toStdString(), value);
+    KeyVal = QString::fromStdString(value);
+    return read;
+}
+
+void frmAbout::OkClicked() {
+    Unload();
+    frame_.LoadWelcomeScreen();
+}
+
+}  // namespace tessaro

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "platform/mdi_frame.h"
+#include "platform/system_services.h"
+
+namespace tessaro {
+
+class Program;
+
+// The About box: the title, the version, the publisher and a link to its home
+// page, and a button that starts the system's information tool. Opening it puts
+// the welcome screen away; "OK" brings the welcome screen back.
+class frmAbout final : public MdiChild {
+    Q_OBJECT
+
+  public:
+    // The load unloads `frame`'s welcome screen.
+    frmAbout(MdiFrame& frame, Program& program, SystemServices& system);
+
+    // Starts the system information tool, or says that it is unavailable.
+    void StartSysInfo();
+    // Reads a registry value into KeyVal; see the core procedure of that name.
+    bool GetKeyValue(std::uint32_t KeyRoot, const QString& KeyName, const QString& SubKeyRef,
+                     QString& KeyVal);
+
+    QLabel* picIcon;
+    QLabel* lblTitle;
+    QLabel* lblVersion;
+    QLabel* lblDescription;
+    QLabel* lblLink;
+    std::array<QWidget*, 2> Line1{};
+    QLabel* lblDisclaimer;
+    QPushButton* cmdOK;
+    QPushButton* cmdSysInfo;
+
+  private:
+    void OkClicked();
+
+    MdiFrame& frame_;
+    Program& program_;
+    SystemServices& system_;
+};
+
+}  // namespace tessaro

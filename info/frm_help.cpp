@@ -1,0 +1,144 @@
+#include "info/frm_help.h"
+
+#include <QStringList>
+
+#include "info/publisher.h"
+#include "platform/controls.h"
+
+namespace tessaro {
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+constexpr FontChoice kWindowFont{kMsSansSerif, 12, kBold};
+constexpr FontChoice kPublisherFont{kMsSansSerif, 12, kBold | kItalic};
+
+// Both help windows share caption, font and colours.
+void StyleHelpWindow(MdiChild& window, const char* name) {
+    window.setObjectName(name);
+    window.setWindowTitle("Help 1 -- General Information");
+    window.setFont(MakeFont(kWindowFont));
+    SetColours(window, kWhite, SystemColour::ButtonText);
+}
+
+LabelStyle White(std::optional<FontChoice> font = std::nullopt, Align align = Align::Left) {
+    return LabelStyle{
+        .align = align, .background = kWhite, .text = SystemColour::ButtonText, .font = font};
+}
+
+QString Blanks(int count) {
+    return QString(count, QLatin1Char(' '));
+}
+
+// The table's seven lines fitted its label in the face it was designed in; a
+// face with wider line spacing would cut the last row off. The label then grows
+// down to its text and is drawn over the publisher's name below it, which starts
+// with empty space, the label itself letting the white window show through.
+void ShowAllLines(QLabel& label) {
+    const TwipsRect place = TwipsGeometry(label);
+    const double dpi = label.logicalDpiY();
+    const int needed = PixelsToTwips(label.heightForWidth(label.width()), dpi);
+    if (needed > place.height) {
+        label.setAutoFillBackground(false);
+        label.raise();
+        SetTwipsGeometry(label, {place.left, place.top, place.width, needed});
+    }
+}
+
+void Name(QLabel* label, const char* name) {
+    label->setObjectName(name);
+}
+
+}  // namespace
+
+frmhelp::frmhelp(Shell& shell)
+    : MdiChild({.opensMaximised = true, .controlBox = true, .fixedSize = std::nullopt}) {
+    StyleHelpWindow(*this, "frmhelp");
+    mnuExit = AddMenuItem("mnuExit", "Exit");
+    connect(mnuExit, &QAction::triggered, this, &MdiChild::Unload);
+
+    LabelStyle link = White();
+    link.background = SystemColour::ActiveTitleText;
+    const LabelStyle publisher = White(kPublisherFont);
+    // clang-format off
+    //                       caption                                                    left  top   width height
+    Label1  = AddLabel(*this, "",                                                     { 720,  360, 7455, 255}, White());
+    Label3  = AddLabel(*this, "2. Other software is available at:  ",                 { 720, 1200, 4215, 375}, White());
+    lblLink = AddLabel(*this, "",                                                     {4920, 1200, 4575, 375}, link);
+    Label4  = AddLabel(*this, "3. This program was designed by Orlevant Associates",  { 720, 1800, 8055, 375}, White());
+    Label5  = AddLabel(*this, "4. Direct all questions to:",                          { 720, 2400, 5415, 255}, White());
+    Label6  = AddLabel(*this, kPublisherName,                                         {2040, 3480, 4215, 255}, publisher);
+    Label7  = AddLabel(*this, kPublisherStreet,                                       {2040, 3840, 3015, 495}, publisher);
+    Label8  = AddLabel(*this, kPublisherCity,                                         {2040, 4200, 1575, 375}, publisher);
+    Label9  = AddLabel(*this, kPublisherTelephone,                                    {2040, 4560, 1935, 375}, publisher);
+    // clang-format on
+    Name(Label1, "Label1");
+    Name(Label3, "Label3");
+    Name(lblLink, "lblLink");
+    Name(Label4, "Label4");
+    Name(Label5, "Label5");
+    Name(Label6, "Label6");
+    Name(Label7, "Label7");
+    Name(Label8, "Label8");
+    Name(Label9, "Label9");
+
+    // The load.
+    MakeLinkLabel(*lblLink, kPublisherCataloguePage,
+                  [&shell](const QString& address) { shell.OpenLink(address.toStdString()); });
+}
+
+frmHelp1::frmHelp1()
+    : MdiChild({.opensMaximised = true, .controlBox = false, .fixedSize = std::nullopt}) {
+    StyleHelpWindow(*this, "frmHelp1");
+    mnuExit = AddMenuItem("mnuExit", "Exit");
+    connect(mnuExit, &QAction::triggered, this, &MdiChild::Unload);
+
+    const LabelStyle publisher = White(kPublisherFont);
+    // clang-format off
+    //                       caption                                                    left  top   width height
+    Label10 = AddLabel(*this, "SetUp Help",                                           {3960,  480, 2895,  615},
+                       White(FontChoice{kMsSansSerif, 13.5, kBold}, Align::Centre));
+    Label2  = AddLabel(*this, "1. You may set the odds for any values you like. We suggest you use  "
+                              "4,3,2,2,1,1,1,1,1. The odds for payoff are generated randomly while "
+                              "the horses are running.",                              {1560, 1440, 8415,  975}, White());
+    Label3  = AddLabel(*this, "2.You may select any name for your track.The default name is Our "
+                              "Race Track.",                                          {1560, 2640, 8535,  735}, White());
+    Label4  = AddLabel(*this, "3. The speed of the horse race is determined by the speed of the "
+                              "computer used. You should try to select a speed which will run the "
+                              "horse race for one minute.",                           {1560, 3600, 9375,  855}, White());
+    Label5  = AddLabel(*this, "",                                                     {1560, 4800, 9495, 1815}, White());
+    Label6  = AddLabel(*this, kPublisherName,                                         {2880, 6720, 4215,  255}, publisher);
+    Label7  = AddLabel(*this, kPublisherStreet,                                       {2880, 7080, 2175,  255}, publisher);
+    Label8  = AddLabel(*this, kPublisherCity,                                         {3600, 7560, 2655,  375}, publisher);
+    // On a line of its own below the city line.
+    Label9  = AddLabel(*this, kPublisherTelephone,                                    {2880, 8040, 1935,  375}, publisher);
+    // clang-format on
+    Name(Label10, "Label10");
+    Name(Label2, "Label2");
+    Name(Label3, "Label3");
+    Name(Label4, "Label4");
+    Name(Label5, "Label5");
+    Name(Label6, "Label6");
+    Name(Label7, "Label7");
+    Name(Label8, "Label8");
+    Name(Label9, "Label9");
+
+    // The load.
+    Label5->setText(SampleSpeeds());
+    ShowAllLines(*Label5);
+}
+
+QString frmHelp1::SampleSpeeds() {
+    return QStringList{
+        "4. Sample Speeds:",
+        "",
+        Blanks(5) + "Computer Speed" + Blanks(9) + "Horse Speed" + Blanks(6) + "Approx.Time",
+        "",
+        Blanks(15) + "0.5 GHz" + Blanks(16) + ".05" + Blanks(18) + "1.25 min",
+        Blanks(15) + "2.0 GHz" + Blanks(16) + ".05" + Blanks(19) + "0.25 min",
+        Blanks(15) + "2.0 GHz" + Blanks(16) + ".045" + Blanks(18) + "1.00 min",
+    }
+        .join("\r\n");
+}
+
+}  // namespace tessaro

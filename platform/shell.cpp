@@ -1,0 +1,32 @@
+#include "platform/shell.h"
+
+#include <exception>
+
+#include "platform/codepage.h"
+
+#ifdef _WIN32
+#include <shellapi.h>
+#include <windows.h>
+#else
+#include "platform/process.h"
+#endif
+
+namespace tessaro {
+
+void SystemShell::OpenLink(const std::string& address) {
+    try {
+#ifdef _WIN32
+        // No owner window, no verb, no parameters, no directory; the result is not
+        // looked at.
+        const std::string text = Utf8ToCodePage(address, "web address");
+        ShellExecuteA(nullptr, nullptr, text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+#else
+        // The address travels as one argument, never through a command line.
+        SpawnDetached({"xdg-open", address});
+#endif
+    } catch (const std::exception&) {
+        // Not reported, as on Windows: nothing opens.
+    }
+}
+
+}  // namespace tessaro
