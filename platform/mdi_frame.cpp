@@ -86,6 +86,7 @@ MdiFrame::MdiFrame(Program& program) : program_(program), area_(new QMdiArea(thi
     area_->setBackground(Resolve(SystemColour::AppWorkspace, QPalette()));
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(area_);
     connect(area_, &QMdiArea::subWindowActivated, this, &MdiFrame::ChildActivated);
 }
@@ -132,6 +133,7 @@ QAction* MdiFrame::AddMenuItem(const QString& name, const QString& caption) {
 }
 
 void MdiFrame::closeEvent(QCloseEvent* event) {
+    closing_ = true;
     for (const auto& [kind, child] : std::map(children_)) {
         if (child) {
             Unload(*child);
@@ -167,12 +169,13 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
     }
     QMdiSubWindow* sub = area_->addSubWindow(child, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    connect(sub, &QMdiSubWindow::windowStateChanged, this,
-            [this, sub](Qt::WindowStates, Qt::WindowStates now) {
-                if (sub == area_->currentSubWindow() && sub->isVisible()) {
-                    maximisedMode_ = (now & Qt::WindowMaximized) != 0;
-                }
-            });
+    connect(
+        sub, &QMdiSubWindow::windowStateChanged, this,
+        [this, sub, sizable = !child->style_.fixedSize](Qt::WindowStates, Qt::WindowStates now) {
+            if (sizable && sub == area_->currentSubWindow() && sub->isVisible()) {
+                maximisedMode_ = (now & Qt::WindowMaximized) != 0;
+            }
+        });
     child->subWindow_ = sub;
     children_[kind] = child;
 
@@ -193,6 +196,18 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
 }
 
 void MdiFrame::BeginUnload(MdiChild& child) {
+    // The active child hands the activation back to the one active before it,
+    // as the frame's own windows do.
+    if (!closing_ && child.subWindow_ != nullptr && child.subWindow_ == area_->currentSubWindow()) {
+        const QList<QMdiSubWindow*> history =
+            area_->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = history.rbegin(); it != history.rend(); ++it) {
+            if (*it != child.subWindow_ && (*it)->isVisible()) {
+                area_->setActiveSubWindow(*it);
+                break;
+            }
+        }
+    }
     for (auto it = children_.begin(); it != children_.end(); ++it) {
         if (it->second == &child) {
             children_.erase(it);
@@ -211,7 +226,17 @@ void MdiFrame::ChildActivated(QMdiSubWindow* sub) {
         if (maximisedMode_ && sizable && !sub->isMaximized()) {
             sub->showMaximized();
         }
-        maximisedMode_ = sub->isMaximized();
+        // The area maximises a child that becomes active after a maximised one;
+        // a fixed dialog border keeps its size, and the mode passes over it to
+        // the next sizable child.
+        if (sizable) {
+            maximisedMode_ = sub->isMaximized();
+        } else if (sub->isMaximized()) {
+            // The area maximised it because the child before it was: the mode
+            // stays on for the next sizable child.
+            maximisedMode_ = true;
+            sub->showNormal();
+        }
     }
     UpdateMenuBar();
 }

@@ -159,6 +159,7 @@ class MdiFrame : public QMainWindow {
     // Whether the child last active was maximised: the next one to become active
     // takes that state over, also when the last one was closed.
     bool maximisedMode_ = false;
+    bool closing_ = false;  // every child is being unloaded
     std::map<std::type_index, QPointer<MdiChild>> children_;
 };
 

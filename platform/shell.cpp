@@ -5,8 +5,9 @@
 #include "platform/codepage.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 #else
 #include "platform/process.h"
 #endif

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <QTest>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 #include <string>
 #include <vector>
 

@@ -1,0 +1,474 @@
+// The help windows and the About box: their texts and layout as designed, the
+// links that hand exactly their caption to the shell, who may close which
+// window, the About box's way back to the welcome screen, and its system
+// information button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game_rig.h"
+#include "info/frm_about.h"
+#include "info/frm_help.h"
+#include "info/publisher.h"
+#include "info/system_information.h"
+#include "platform/controls.h"
+#include "platform/twips.h"
+#include "race/form1.h"
+#include "setup/frm_setup.h"
+#include "shell/frm_welcome.h"
+
+namespace tessaro {
+namespace {
+
+using testing::GameRig;
+using testing::MenuBar;
+using testing::SettleEvents;
+
+const QColor kWhite(255, 255, 255);
+const QColor kBlue(0, 0, 255);
+
+// A label as designed: its name, text, place and size in twips, font and colours.
+struct LabelDesign {
+    const char* name;
+    std::string text;
+    TwipsRect rect;
+    FontChoice font;
+    Colour background;
+    Colour foreground;
+};
+
+void ExpectLabels(const QWidget& window, const std::vector<LabelDesign>& labels) {
+    for (const LabelDesign& d : labels) {
+        SCOPED_TRACE(d.name);
+        const auto* label = window.findChild<QLabel*>(d.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), d.text);
+        EXPECT_EQ(TwipsGeometry(*label), d.rect);
+        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), d.font.points);
+        EXPECT_EQ(label->font().bold(), (d.font.style & kBold) != 0);
+        EXPECT_EQ(label->font().italic(), (d.font.style & kItalic) != 0);
+        EXPECT_EQ(label->font().underline(), (d.font.style & kUnderline) != 0);
+        EXPECT_EQ(label->palette().color(QPalette::Window), Resolve(d.background, QPalette()));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), Resolve(d.foreground, QPalette()));
+        // No line is cut off: the text, wrapped at the label's width, fits its
+        // height, but for the descent of its last line (the designed face ran
+        // lower than the one that stands in for it).
+        EXPECT_LE(label->heightForWidth(label->width()) - label->fontMetrics().descent(),
+                  label->height());
+    }
+}
+
+// A link label: it keeps its designed place, sizes itself to its address on one
+// line, and shows it blue and underlined.
+void ExpectLink(const QLabel& link, const std::string& address, int left, int top) {
+    EXPECT_EQ(link.text().toStdString(), address);
+    EXPECT_EQ(TwipsGeometry(link).left, left);
+    EXPECT_EQ(TwipsGeometry(link).top, top);
+    EXPECT_FALSE(link.wordWrap());
+    EXPECT_EQ(link.size(), link.sizeHint());
+    EXPECT_GE(link.width(), QFontMetrics(link.font()).horizontalAdvance(link.text()));
+    EXPECT_EQ(link.palette().color(QPalette::WindowText), kBlue);
+    EXPECT_TRUE(link.font().underline());
+}
+
+const std::string kHost = kPublisherWebHost;
+constexpr FontChoice kHelpFont{kMsSansSerif, 12, kBold};
+constexpr FontChoice kPublisherFont{kMsSansSerif, 12, kBold | kItalic};
+
+TEST(HelpWindowTest, TheGeneralHelpWindowMatchesTheDesign) {
+    GameRig rig;
+    rig.frame->mnuHelp->trigger();
+    frmhelp* help = rig.frame->Find<frmhelp>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle(), "Help 1 -- General Information");
+    EXPECT_TRUE(GameRig::SubWindow(help)->isMaximized());
+    EXPECT_EQ(rig.frame->CurrentChild(), help);
+    EXPECT_EQ(MenuBar(*rig.frame), "Exit");
+    EXPECT_EQ(help->font(), MakeFont(kHelpFont));
+    EXPECT_EQ(help->palette().color(QPalette::Window), kWhite);
+
+    using enum SystemColour;
+    // clang-format off
+    ExpectLabels(*help, {
+        {"Label1", "",                                                    { 720,  360, 7455, 255}, kHelpFont, kWhite, ButtonText},
+        {"Label3", "2. Other software is available at:  ",                { 720, 1200, 4215, 375}, kHelpFont, kWhite, ButtonText},
+        {"Label4", "3. This program was designed by Orlevant Associates", { 720, 1800, 8055, 375}, kHelpFont, kWhite, ButtonText},
+        {"Label5", "4. Direct all questions to:",                         { 720, 2400, 5415, 255}, kHelpFont, kWhite, ButtonText},
+        {"Label6", "Orlevant Associates",                                 {2040, 3480, 4215, 255}, kPublisherFont, kWhite, ButtonText},
+        {"Label7", kPublisherStreet,                                      {2040, 3840, 3015, 495}, kPublisherFont, kWhite, ButtonText},
+        {"Label8", kPublisherCity,                                        {2040, 4200, 1575, 375}, kPublisherFont, kWhite, ButtonText},
+        {"Label9", kPublisherTelephone,                                   {2040, 4560, 1935, 375}, kPublisherFont, kWhite, ButtonText},
+    });
+    // clang-format on
+    ExpectLink(*help->lblLink, "http://" + kHost + "/orlevant/educat.php", 4920, 1200);
+    EXPECT_EQ(help->lblLink->palette().color(QPalette::Window),
+              Resolve(SystemColour::ActiveTitleText, QPalette()));
+    EXPECT_DOUBLE_EQ(help->lblLink->font().pointSizeF(), 12);
+    EXPECT_TRUE(help->lblLink->font().bold());
+}
+
+// The table of sample speeds, lined up by blanks: each row as written here.
+const QString kSampleSpeeds =
+    "4. Sample Speeds:\r\n"
+    "\r\n"
+    "     Computer Speed         Horse Speed      Approx.Time\r\n"
+    "\r\n"
+    "               0.5 GHz                .05                  1.25 min\r\n"
+    "               2.0 GHz                .05                   0.25 min\r\n"
+    "               2.0 GHz                .045                  1.00 min";
+
+TEST(HelpWindowTest, TheSetupHelpWindowMatchesTheDesign) {
+    GameRig rig;
+    rig.frame->mnuSetUp->trigger();
+    rig.frame->Find<frmSetUp>()->mnuhelp->trigger();
+    frmHelp1* help = rig.frame->Find<frmHelp1>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle(), "Help 1 -- General Information");
+    EXPECT_TRUE(GameRig::SubWindow(help)->isMaximized());
+    EXPECT_EQ(rig.frame->CurrentChild(), help);
+    EXPECT_EQ(MenuBar(*rig.frame), "Exit");
+    EXPECT_EQ(help->font(), MakeFont(kHelpFont));
+
+    using enum SystemColour;
+    const std::string label2 =
+        "1. You may set the odds for any values you like. We suggest you use  4,3,2,2,1,1,1,1,1. "
+        "The odds for payoff are generated randomly while the horses are running.";
+    const std::string label3 =
+        "2.You may select any name for your track.The default name is Our Race Track.";
+    const std::string label4 =
+        "3. The speed of the horse race is determined by the speed of the computer used. You "
+        "should try to select a speed which will run the horse race for one minute.";
+    // clang-format off
+    ExpectLabels(*help, {
+        {"Label10", "SetUp Help",        {3960,  480, 2895, 615}, {kMsSansSerif, 13.5, kBold}, kWhite, ButtonText},
+        {"Label2",  label2,              {1560, 1440, 8415, 975}, kHelpFont, kWhite, ButtonText},
+        {"Label3",  label3,              {1560, 2640, 8535, 735}, kHelpFont, kWhite, ButtonText},
+        {"Label4",  label4,              {1560, 3600, 9375, 855}, kHelpFont, kWhite, ButtonText},
+        {"Label6",  "Orlevant Associates", {2880, 6720, 4215, 255}, kPublisherFont, kWhite, ButtonText},
+        {"Label7",  kPublisherStreet,    {2880, 7080, 2175, 255}, kPublisherFont, kWhite, ButtonText},
+        {"Label8",  kPublisherCity,      {3600, 7560, 2655, 375}, kPublisherFont, kWhite, ButtonText},
+    });
+    // clang-format on
+    EXPECT_EQ(help->Label10->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+    // The telephone line stands at the street's left edge, below the city line.
+    EXPECT_EQ(help->Label9->text().toStdString(), kPublisherTelephone);
+    EXPECT_EQ(TwipsGeometry(*help->Label9).left, 2880);
+    EXPECT_GE(help->Label9->y(), help->Label8->geometry().bottom());
+
+    // The table: set whole, no row wraps, and no row is cut off.
+    const QLabel& table = *help->Label5;
+    EXPECT_EQ(table.text(), kSampleSpeeds);
+    const TwipsRect place = TwipsGeometry(table);
+    EXPECT_EQ(std::make_pair(place.left, place.top), std::make_pair(1560, 4800));
+    EXPECT_EQ(place.width, 9495);
+    EXPECT_GE(place.height, 1815);
+    const QFontMetrics metrics(table.font());
+    for (const QString& row : kSampleSpeeds.split("\r\n")) {
+        EXPECT_LE(metrics.horizontalAdvance(row + ' '), table.contentsRect().width())
+            << row.toStdString();
+    }
+    EXPECT_LE(table.heightForWidth(table.width()), table.height());
+}
+
+// Which windows are open and active, and what the menu bar shows, after the
+// ways in and out of the help windows.
+TEST(HelpWindowTest, OpeningAndClosing) {
+    struct Case {
+        const char* name;
+        std::function<void(GameRig&)> steps;
+        std::string helpOpen;  // which help windows are open: "", "help", "help1"
+        std::string active;    // the active child's object name
+        std::string menu;
+    };
+    const auto frameHelp = [](GameRig& rig) { rig.frame->mnuHelp->trigger(); };
+    const auto setupHelp = [](GameRig& rig) {
+        rig.frame->mnuSetUp->trigger();
+        rig.frame->Find<frmSetUp>()->mnuhelp->trigger();
+    };
+    const auto closeBox = [](QWidget* child) { GameRig::SubWindow(child)->close(); };
+    const std::vector<Case> cases = {
+        {"the general help window's Exit",
+         [&](GameRig& rig) {
+             frameHelp(rig);
+             rig.frame->Find<frmhelp>()->mnuExit->trigger();
+         },
+         "", "frmWelcome", "Help Start SetUp About Exit"},
+        {"the general help window's close box",
+         [&](GameRig& rig) {
+             frameHelp(rig);
+             closeBox(rig.frame->Find<frmhelp>());
+         },
+         "", "frmWelcome", "Help Start SetUp About Exit"},
+        {"the setup help window's Exit goes back to the setup window",
+         [&](GameRig& rig) {
+             setupHelp(rig);
+             rig.frame->Find<frmHelp1>()->mnuExit->trigger();
+         },
+         "", "frmSetUp", "Help Exit"},
+        {"the setup help window has no close box",
+         [&](GameRig& rig) {
+             setupHelp(rig);
+             closeBox(rig.frame->Find<frmHelp1>());
+         },
+         "help1", "frmHelp1", "Exit"},
+        {"the frame's Help with the help window open behind the welcome screen",
+         [&](GameRig& rig) {
+             frameHelp(rig);
+             rig.frame->Area().setActiveSubWindow(
+                 GameRig::SubWindow(rig.frame->Find<frmWelcome>()));
+             frameHelp(rig);
+         },
+         "help", "frmWelcome", "Help Start SetUp About Exit"},
+        {"both help windows at once",
+         [&](GameRig& rig) {
+             frameHelp(rig);
+             rig.frame->Area().setActiveSubWindow(
+                 GameRig::SubWindow(rig.frame->Find<frmWelcome>()));
+             setupHelp(rig);
+         },
+         "help help1", "frmHelp1", "Exit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRig rig;
+        c.steps(rig);
+        QPointer<frmhelp> before = rig.frame->Find<frmhelp>();
+        SettleEvents();
+        std::string open;
+        if (rig.frame->Find<frmhelp>() != nullptr) {
+            open = "help";
+        }
+        if (rig.frame->Find<frmHelp1>() != nullptr) {
+            open += open.empty() ? "help1" : " help1";
+        }
+        EXPECT_EQ(open, c.helpOpen);
+        ASSERT_NE(rig.frame->CurrentChild(), nullptr);
+        EXPECT_EQ(rig.frame->CurrentChild()->objectName().toStdString(), c.active);
+        EXPECT_EQ(MenuBar(*rig.frame), c.menu);
+        EXPECT_EQ(before.data(), rig.frame->Find<frmhelp>()) << "a help window was reloaded";
+    }
+}
+
+// The setup help window opened again shows the table once, afresh.
+TEST(HelpWindowTest, TheSetupHelpWindowReopensAfresh) {
+    GameRig rig;
+    rig.frame->mnuSetUp->trigger();
+    frmSetUp* setup = rig.frame->Find<frmSetUp>();
+    setup->mnuhelp->trigger();
+    QPointer<frmHelp1> first = rig.frame->Find<frmHelp1>();
+    first->mnuExit->trigger();
+    SettleEvents();
+    EXPECT_TRUE(first.isNull());
+    setup->mnuhelp->trigger();
+    const frmHelp1* second = rig.frame->Find<frmHelp1>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Label5->text(), kSampleSpeeds);
+}
+
+// A click on a link hands the shell exactly the caption the label shows then;
+// other buttons do nothing.
+TEST(LinkLabelTest, AClickOpensExactlyTheCaption) {
+    struct Case {
+        const char* window;
+        std::function<QLabel*(GameRig&)> open;
+        std::string address;
+    };
+    const std::vector<Case> cases = {
+        {"general help",
+         [](GameRig& rig) {
+             rig.frame->mnuHelp->trigger();
+             return rig.frame->Find<frmhelp>()->lblLink;
+         },
+         "http://" + kHost + "/orlevant/educat.php"},
+        {"About box",
+         [](GameRig& rig) {
+             rig.frame->mnuabout->trigger();
+             return rig.frame->Find<frmAbout>()->lblLink;
+         },
+         "http://" + kHost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        GameRig rig;
+        QLabel* link = c.open(rig);
+        QTest::mouseClick(link, Qt::RightButton);
+        EXPECT_TRUE(rig.system.shell.opened.empty());
+        QTest::mouseClick(link, Qt::LeftButton);
+        link->setText("http://changed.example/x?y=1&z=\"2\"");
+        QTest::mouseClick(link, Qt::LeftButton);
+        EXPECT_EQ(rig.system.shell.opened,
+                  (std::vector<std::string>{c.address, "http://changed.example/x?y=1&z=\"2\""}));
+        EXPECT_TRUE(rig.test.messages.empty());
+    }
+}
+
+frmAbout* OpenAbout(GameRig& rig) {
+    rig.frame->mnuabout->trigger();
+    return rig.frame->Find<frmAbout>();
+}
+
+TEST(AboutBoxTest, TheBoxMatchesTheDesign) {
+    GameRig rig;
+    // Loaded over a maximised race window, the fixed box keeps its size.
+    rig.OpenRace();
+    frmAbout* about = OpenAbout(rig);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), "About Tessaro");
+    EXPECT_EQ(rig.frame->CurrentChild(), about);
+    EXPECT_FALSE(GameRig::SubWindow(about)->isMaximized());
+    EXPECT_EQ(about->size(), TwipsSize(*about, 5865, 4125));
+    EXPECT_EQ(about->minimumSize(), about->maximumSize()) << "a fixed border";
+    EXPECT_EQ(MenuBar(*rig.frame), "Help Start SetUp About Exit");
+    EXPECT_EQ(about->font(), MakeFont(kDefaultFont));
+
+    using enum SystemColour;
+    const QColor black(0, 0, 0);
+    const std::string block = std::string(kPublisherCopyright) + "\r\n\r\nORLEVANT ASSOCIATES\r\n" +
+                              kPublisherStreet + "\r\n" + kPublisherCity;
+    // clang-format off
+    ExpectLabels(*about, {
+        {"lblTitle",       "Tessaro",       {1650,  240, 3135,  480}, kDefaultFont, ButtonFace, black},
+        {"lblVersion",     "Version 1.0.0", {1650,  780, 4095,  225}, kDefaultFont, ButtonFace, ButtonText},
+        {"lblDescription", block,           {1650, 1125, 2895, 1050}, kDefaultFont, ButtonFace, black},
+        {"lblDisclaimer",  "",              { 255, 2880, 3870,  825}, kDefaultFont, ButtonFace, black},
+    });
+    // clang-format on
+    ExpectLink(*about->lblLink, "http://" + kHost, 1560, 2400);
+
+    // The picture box holds the 83 x 71 picture inside its two-pixel border.
+    ASSERT_FALSE(about->picIcon->pixmap().isNull());
+    EXPECT_EQ(about->picIcon->pixmap().size(), QSize(83, 71));
+    EXPECT_EQ(about->picIcon->frameWidth(), 2);
+    EXPECT_EQ(about->picIcon->size(), QSize(83 + 4, 71 + 4));
+    EXPECT_EQ(about->picIcon->pos(), QPoint(TwipsToPixels(120, about->logicalDpiX()),
+                                            TwipsToPixels(240, about->logicalDpiY())));
+    EXPECT_EQ(about->picIcon->palette().color(QPalette::Window), QColor(192, 192, 192));
+
+    // The buttons: OK first, default, with the focus; then System Info with S.
+    EXPECT_EQ(about->cmdOK->text(), "OK");
+    EXPECT_EQ(TwipsGeometry(*about->cmdOK), (TwipsRect{4245, 2880, 1467, 345}));
+    EXPECT_TRUE(about->cmdOK->isDefault());
+    EXPECT_EQ(about->cmdSysInfo->text(), "&System Info...");
+    EXPECT_EQ(about->cmdSysInfo->shortcut(), QKeySequence("Alt+S"));
+    EXPECT_EQ(TwipsGeometry(*about->cmdSysInfo), (TwipsRect{4260, 3315, 1452, 345}));
+    EXPECT_EQ(about->focusWidget(), about->cmdOK);
+    EXPECT_EQ(about->cmdOK->nextInFocusChain(), about->cmdSysInfo);
+}
+
+// The etched rule: a grey row over a white one, from the left of the box to its
+// right, at 2760 twips.
+TEST(AboutBoxTest, TheRuleIsEtched) {
+    GameRig rig;
+    frmAbout* about = OpenAbout(rig);
+    const QImage image = about->grab().toImage();
+    const double dpi = about->logicalDpiY();
+    const int row = TwipsToPixels(2760, dpi);
+    for (const int twips : {400, 3000, 5600}) {
+        SCOPED_TRACE(twips);
+        const int x = TwipsToPixels(twips, about->logicalDpiX());
+        EXPECT_EQ(image.pixelColor(x, row - 1), Resolve(SystemColour::ButtonFace, QPalette()));
+        EXPECT_EQ(image.pixelColor(x, row), QColor(128, 128, 128));
+        EXPECT_EQ(image.pixelColor(x, row + 1), QColor(255, 255, 255));
+        EXPECT_EQ(image.pixelColor(x, row + 2), Resolve(SystemColour::ButtonFace, QPalette()));
+    }
+}
+
+// Every way out of the box unloads it and brings a new welcome screen with its
+// version line; Enter on System Info runs that button instead.
+TEST(AboutBoxTest, OkEnterAndEscBringTheWelcomeScreenBack) {
+    struct Case {
+        const char* name;
+        std::function<void(frmAbout&)> act;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"a click on OK", [](frmAbout& a) { QTest::mouseClick(a.cmdOK, Qt::LeftButton); }, true},
+        {"Enter", [](frmAbout& a) { QTest::keyClick(a.cmdOK, Qt::Key_Return); }, true},
+        {"Enter on the keypad",
+         [](frmAbout& a) { QTest::keyClick(a.cmdOK, Qt::Key_Enter, Qt::KeypadModifier); }, true},
+        {"Esc", [](frmAbout& a) { QTest::keyClick(a.cmdOK, Qt::Key_Escape); }, true},
+        {"Esc with the focus on System Info",
+         [](frmAbout& a) {
+             a.cmdSysInfo->setFocus();
+             QTest::keyClick(a.cmdSysInfo, Qt::Key_Escape);
+         },
+         true},
+        {"Enter with the focus on System Info",
+         [](frmAbout& a) {
+             a.cmdSysInfo->setFocus();
+             QTest::keyClick(a.cmdSysInfo, Qt::Key_Return);
+         },
+         false},
+        {"Enter that reaches the box itself",
+         [](frmAbout& a) { QTest::keyClick(&a, Qt::Key_Return); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRig rig;
+        QPointer<frmWelcome> first = rig.frame->Find<frmWelcome>();
+        frmAbout* about = OpenAbout(rig);
+        ASSERT_NE(about, nullptr);
+        SettleEvents();
+        EXPECT_TRUE(first.isNull()) << "the box puts the welcome screen away";
+        EXPECT_EQ(rig.frame->Area().subWindowList().size(), 1);
+
+        c.act(*about);
+        SettleEvents();
+        if (!c.closes) {
+            EXPECT_EQ(rig.frame->Find<frmAbout>(), about);
+            EXPECT_EQ(rig.test.messages, std::vector<QString>{kSysInfoUnavailable});
+            continue;
+        }
+        EXPECT_EQ(rig.frame->Find<frmAbout>(), nullptr);
+        const frmWelcome* welcome = rig.frame->Find<frmWelcome>();
+        ASSERT_NE(welcome, nullptr);
+        EXPECT_EQ(welcome->Label5->text(), "Version 1.0.0");
+        EXPECT_EQ(rig.frame->CurrentChild(), welcome);
+        EXPECT_TRUE(GameRig::SubWindow(const_cast<frmWelcome*>(welcome))->isMaximized());
+        EXPECT_TRUE(rig.test.messages.empty());
+    }
+}
+
+TEST(AboutBoxTest, TheBoxCannotBeClosedOtherwise) {
+    GameRig rig;
+    frmAbout* about = OpenAbout(rig);
+    GameRig::SubWindow(about)->close();
+    SettleEvents();
+    EXPECT_EQ(rig.frame->Find<frmAbout>(), about);
+}
+
+// System Info starts the tool the registry names, or says it is unavailable and
+// leaves the box open as it was.
+TEST(AboutBoxTest, SystemInfoStartsTheToolOrSaysItIsUnavailable) {
+    GameRig rig;
+    frmAbout* about = OpenAbout(rig);
+    QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+    EXPECT_EQ(rig.test.messages, std::vector<QString>{kSysInfoUnavailable});
+    EXPECT_TRUE(rig.system.processes.asked.empty());
+    EXPECT_EQ(rig.frame->CurrentChild(), about);
+
+    rig.system.registry.Set(kHkeyLocalMachine, kSysInfoPathKey, kSysInfoPathValue,
+                            MemoryRegistry::Text("C:\\Tools\\MSINFO32.EXE"));
+    QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+    EXPECT_EQ(rig.system.processes.started, std::vector<std::string>{"C:\\Tools\\MSINFO32.EXE"});
+    EXPECT_EQ(rig.test.messages.size(), 1u);
+
+    QString value = "before";
+    EXPECT_TRUE(about->GetKeyValue(kHkeyLocalMachine, kSysInfoPathKey, kSysInfoPathValue, value));
+    EXPECT_EQ(value, "C:\\Tools\\MSINFO32.EXE");
+    EXPECT_FALSE(about->GetKeyValue(kHkeyLocalMachine, "SOFTWARE\\Missing", "x", value));
+    EXPECT_EQ(value, "");
+}
+
+}  // namespace
+}  // namespace tessaro
