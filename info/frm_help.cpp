@@ -30,10 +30,10 @@ QString Blanks(int count) {
     return QString(count, QLatin1Char(' '));
 }
 
-// The table's seven lines fitted its label in the face it was designed in; a
-// face with wider line spacing would cut the last row off. The label then grows
-// down to its text and is drawn over the publisher's name below it, which starts
-// with empty space, the label itself letting the white window show through.
+// Seven lines of the window font need a little more height than the table's
+// label has, which would cut its last row off. Rather than lose that row, the
+// label grows down to its text and lies over the top of the publisher's name
+// below it, which is blank there; the label lets the white window show through.
 void ShowAllLines(QLabel& label) {
     const TwipsRect place = TwipsGeometry(label);
     const double dpi = label.logicalDpiY();

@@ -124,6 +124,15 @@ void MdiFrame::Unload(MdiChild& child) {
     UpdateMenuBar();
 }
 
+void MdiFrame::RefreshCaption() {
+    // The maximised active child names itself in the caption again.
+    QMdiSubWindow* current = area_->currentSubWindow();
+    if (current != nullptr && current->isVisible() && current->isMaximized() &&
+        !windowTitle().endsWith("[" + current->windowTitle() + "]")) {
+        current->showNormal();
+        current->showMaximized();
+    }
+}
 QAction* MdiFrame::AddMenuItem(const QString& name, const QString& caption) {
     auto* item = new QAction(caption, this);
     item->setObjectName(name);
@@ -176,6 +185,8 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
                 maximisedMode_ = (now & Qt::WindowMaximized) != 0;
             }
         });
+    // A sub-window destroyed while maximised puts the frame's own caption back.
+    connect(sub, &QObject::destroyed, this, &MdiFrame::RefreshCaption, Qt::QueuedConnection);
     child->subWindow_ = sub;
     children_[kind] = child;
 
@@ -196,8 +207,8 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
 }
 
 void MdiFrame::BeginUnload(MdiChild& child) {
-    // The active child hands the activation back to the one active before it,
-    // as the frame's own windows do.
+    // The active child hands the activation back to the child that was active
+    // before it, as closing a window on a desktop does.
     if (!closing_ && child.subWindow_ != nullptr && child.subWindow_ == area_->currentSubWindow()) {
         const QList<QMdiSubWindow*> history =
             area_->subWindowList(QMdiArea::ActivationHistoryOrder);

@@ -151,6 +151,9 @@ class MdiFrame : public QMainWindow {
     // The first half of an unload: the child leaves the frame's table and stops.
     void BeginUnload(MdiChild& child);
     void ChildActivated(QMdiSubWindow* sub);
+    // Names the maximised active child in the frame's caption again, after an
+    // unloaded one that was maximised put the frame's own caption back.
+    void RefreshCaption();
     void UpdateMenuBar();
 
     Program& program_;

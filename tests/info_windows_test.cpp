@@ -256,6 +256,9 @@ TEST(HelpWindowTest, OpeningAndClosing) {
         EXPECT_EQ(rig.frame->CurrentChild()->objectName().toStdString(), c.active);
         EXPECT_EQ(MenuBar(*rig.frame), c.menu);
         EXPECT_EQ(before.data(), rig.frame->Find<frmhelp>()) << "a help window was reloaded";
+        // The frame's caption names the maximised child.
+        EXPECT_EQ(rig.frame->windowTitle().toStdString(),
+                  "Tessaro - [" + rig.frame->CurrentChild()->windowTitle().toStdString() + "]");
     }
 }
 
@@ -435,6 +438,7 @@ TEST(AboutBoxTest, OkEnterAndEscBringTheWelcomeScreenBack) {
         EXPECT_EQ(welcome->Label5->text(), "Version 1.0.0");
         EXPECT_EQ(rig.frame->CurrentChild(), welcome);
         EXPECT_TRUE(GameRig::SubWindow(const_cast<frmWelcome*>(welcome))->isMaximized());
+        EXPECT_EQ(rig.frame->windowTitle(), "Tessaro - [Welcome]");
         EXPECT_TRUE(rig.test.messages.empty());
     }
 }

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Plays the program from its first start to its end on a private X server, the
 # way a user does: the licence gate comes up, the accept option and "Next >"
-# open the frame; the frame's "SetUp" opens the setup window, where new odds
-# and a new track name are typed and filed; the frame's "Start" opens the race
-# window under the new track name, "Start Race" calls the last bets, the horses
-# run until one passes the line, the winner is named, and the two "Exit" items
-# close the race window and then the program. Three short runs after it answer
+# open the frame; the frame's "Help" opens the general help window, whose
+# "Exit" brings the welcome screen back; the frame's "SetUp" opens the setup
+# window, where new odds and a new track name are typed and filed, and whose
+# "Help" opens the setup help window, whose "Exit" leaves the setup window
+# active again; the frame's "Start" opens the race window under the new track
+# name, "Start Race" calls the last bets, the horses run until one passes the
+# line, the winner is named, and the race window's "Exit" closes it; the
+# frame's "About" opens the About box three times, closed by Escape once its
+# "System Info..." message was answered, by Return and by its "OK"; and the
+# frame's "Exit" ends the program. Three short runs after it answer
 # the licence gate with "Cancel", with "Next >" and no option chosen, and with
 # "Next >" once "I do not accept" was chosen after the accept option: each time
 # the program ends at once and agree.dat stays as it was.
@@ -57,6 +62,55 @@ readonly RACE_ODDS_X0=256
 readonly RACE_ODDS_STEP=40
 readonly RACE_ODDS_Y=496
 readonly RACE_ODDS_SIZE=(33 25)
+# The help windows: both open maximised under one caption, white, with "Exit"
+# as their only menu item. Their text, as rectangles of the client area, each
+# with the least and the most lines of text it shows and what it holds.
+readonly HELP_CAPTION="Help 1 -- General Information"
+readonly GENERAL_HELP_TEXT=(
+    "48 80 281 25 1 1 the line \"2. Other software is available at:\""
+    "48 120 537 25 1 1 the line \"3. This program was designed by ...\""
+    "48 160 361 17 1 1 the line \"4. Direct all questions to:\""
+    "136 232 281 97 4 4 the publisher's name, street, city and telephone"
+)
+# The link beside the second line: its left and top, and the height of its row,
+# which reaches to the window's right edge.
+readonly GENERAL_HELP_LINK=(328 80 25)
+readonly SETUP_HELP_TEXT=(
+    "264 32 193 41 1 1 the heading \"SetUp Help\""
+    "104 96 561 65 2 3 the paragraph on the odds"
+    "104 176 569 49 1 2 the paragraph on the track name"
+    "104 240 625 57 2 3 the paragraph on the horse speed"
+    "192 448 281 113 4 4 the publisher's name, street, city and telephone"
+)
+# The left column of the sample speeds table, up to the publisher's lines: its
+# heading, the column headings and three rows, the last two of which start with
+# the same "2.0 GHz".
+readonly SETUP_HELP_TABLE=(104 320 84 241)
+readonly SETUP_HELP_TABLE_LINES=5
+# The minimise, restore and close buttons of a maximised child with a control
+# box stand within this many pixels of the menu bar's right end.
+readonly CONTROL_BOX_WIDTH=64
+# The About box: its fixed client size, its text, its picture (the area left of
+# the text and above the link) and its link, its buttons, and the blank corner
+# a user clicks to bring the focus back to it.
+readonly ABOUT_SIZE=(391 275)
+readonly ABOUT_TEXT=(
+    "110 16 209 32 1 1 the program's name"
+    "110 52 273 15 1 1 the version"
+    "110 75 193 70 4 4 the copyright and the publisher's name, street and city"
+    "283 192 98 23 1 1 the button \"OK\""
+    "284 221 97 23 1 1 the button \"System Info...\""
+)
+readonly ABOUT_PICTURE=(8 16 96 144)
+readonly ABOUT_LINK=(104 160 17)
+readonly ABOUT_OK=(283 192 98 23)
+readonly ABOUT_BUTTONS=(280 189 104 58)
+readonly ABOUT_BLANK=(8 266)
+# The ways the About box is closed, one for each time it is opened: Escape
+# (after "System Info..." was tried), Return (OK has the focus) and a click on OK.
+readonly ABOUT_CLOSERS=(Escape Return click)
+readonly WHITE=(255 255 255)
+readonly LINK_BLUE=(0 0 255)
 
 step="checking the arguments"
 work=""
@@ -411,6 +465,94 @@ press_gate_button() {
     click_rect "${gate_geom[0]}" "${gate_geom[1]}" "${button[@]}"
 }
 
+# Like wait_until, but answers false when the time is up instead of failing.
+eventually() {
+    local seconds=$1 deadline
+    shift
+    deadline=$(deadline_in "$seconds")
+    while before "$deadline"; do
+        require_game
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    require_game
+    "$@"
+}
+
+# Checks the text of a window whose client area starts at x y against a table
+# of rows "x y width height least most what": each rectangle must show from
+# least to most lines of text.
+expect_text() {
+    local shot=$1 window=$2 x=$3 y=$4
+    shift 4
+    local row areas=() counts=() i=0 rx ry rw rh least most what
+    for row in "$@"; do
+        read -r rx ry rw rh least most what <<<"$row"
+        areas+=($((x + rx)) $((y + ry)) "$rw" "$rh")
+    done
+    mapfile -t counts < <(pixels lines "$shot" "${areas[@]}" | cut -d' ' -f1)
+    for row in "$@"; do
+        read -r rx ry rw rh least most what <<<"$row"
+        local count=${counts[$i]:-0} wanted=$least
+        ((least == most)) || wanted="$least to $most"
+        ((count >= least && count <= most)) ||
+            fail "$window shows $count lines of text where $what should stand ($rx $ry $rw $rh), not $wanted"
+        i=$((i + 1))
+    done
+}
+
+# Checks a link that starts at x y of the screen, in a row of the given width
+# and height: it is blue, starts there and is underlined along its whole length.
+expect_link() {
+    local shot=$1 what=$2 x=$3 y=$4 width=$5 height=$6 found left right longest
+    found=$(pixels underline "$shot" "$x" "$y" "$width" "$height" "${LINK_BLUE[@]}") ||
+        fail "$what shows no blue link at $x $y"
+    read -r left right longest <<<"$found"
+    ((left >= x && left <= x + 2)) || fail "$what's link starts at x $left, not at $x"
+    ((longest == right - left + 1)) ||
+        fail "$what's link runs from x $left to $right, but its longest underline is $longest pixels"
+}
+
+# A help window shows in the capture kept as <name>: the menu bar holds
+# "Exit" once and no other caption, and at its right end as many buttons as
+# given (three for a maximised child with a control box); white fills the
+# frame's workspace. Sets child_exit_x.
+help_shows() {
+    local buttons=$1 name=$2 i others=0 right=0
+    capture "$name"
+    read_menu_bar "$(shot "$name")"
+    child_exit_x=""
+    for i in "${!item_sig[@]}"; do
+        if [[ "${item_sig[$i]}" == "$exit_sig" && -z "$child_exit_x" ]]; then
+            child_exit_x=${item_x[$i]}
+        elif ((item_x[i] >= frame_geom[0] + frame_geom[2] - CONTROL_BOX_WIDTH)); then
+            right=$((right + 1))
+        else
+            others=$((others + 1))
+        fi
+    done
+    [[ -n "$child_exit_x" ]] && ((others == 0 && right == buttons)) &&
+        (($(pixels share "$(shot "$name")" "${workspace[@]}" "${WHITE[@]}") >= 90))
+}
+
+# The frame's own menu shows over the welcome screen.
+welcome_back() {
+    capture back
+    read_menu_bar "$(shot back)"
+    [[ "${item_sig[*]}" == "${frame_menu_sig[*]}" ]] &&
+        (($(pixels share "$(shot back)" "${client[@]}" "${WELCOME_CYAN[@]}") >= 50))
+}
+# The frame's own menu is back at its places, the welcome screen fills the
+# frame again and the frame's title is the one it had at the start.
+expect_welcome_back() {
+    wait_until 10 "the frame's own menu is back over the welcome screen" welcome_back
+    [[ "${item_x[*]}" == "${frame_menu_x[*]}" ]] ||
+        fail "the frame's menu came back at other places: ${item_x[*]}"
+    wait_until 5 "the frame's title is back to \"$welcome_title\"" window_title_is "$welcome_title"
+}
+
 # ---------------------------------------------------------------------------
 step="preparing the program's folder"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaro-e2e.XXXXXX")
@@ -601,6 +743,84 @@ def boxes(shot, search, rects):
     sys.exit(1)
 
 
+def text_lines(shot, area):
+    """The lines of text in the area: the runs of rows holding dark pixels. Prints
+    their number, then each one's ink pattern (the same wherever the same text
+    stands at the same columns)."""
+    x0, y0, x1, y1 = area
+    lines, current = [], []
+    for y in range(max(y0, 0), min(y1, shot.height)):
+        row = shot.row(y, x0, x1)
+        mask = bytes(1 if max(row[i:i + 3]) < 110 else 0 for i in range(0, len(row), 3))
+        if any(mask):
+            current.append(mask)
+        elif current:
+            lines.append(current)
+            current = []
+    if current:
+        lines.append(current)
+    sigs = [hashlib.sha1(b"|".join(line)).hexdigest()[:12] for line in lines]
+    print(len(lines), *sigs)
+
+
+def underline(shot, area, colour):
+    """Where the colour stands in the area: its leftmost and rightmost column,
+    and its longest run along one row."""
+    x0, y0, x1, y1 = area
+    wanted = bytes(colour)
+    left = right = None
+    longest = 0
+    for y in range(y0, y1):
+        row = shot.row(y, x0, x1)
+        run = 0
+        for i in range(0, len(row), 3):
+            if row[i:i + 3] == wanted:
+                x = x0 + i // 3
+                left = x if left is None else min(left, x)
+                right = x if right is None else max(right, x)
+                run += 1
+                longest = max(longest, run)
+            else:
+                run = 0
+    if left is None:
+        sys.exit(1)
+    print(left, right, longest)
+
+
+def backdrop(shot, area):
+    """The colour at the area's bottom right corner, the percentage of the area
+    it fills, and the smallest rectangle (x y width height) holding all the
+    area's pixels of other colours, or nothing when there are none."""
+    x0, y0, x1, y1 = area
+    colour = bytes(shot.pixel(x1 - 1, y1 - 1))
+    hits = total = 0
+    left = top = right = bottom = None
+    for y in range(y0, y1):
+        row = shot.row(y, x0, x1)
+        total += len(row) // 3
+        others = [i // 3 for i in range(0, len(row), 3) if row[i:i + 3] != colour]
+        hits += len(row) // 3 - len(others)
+        if others:
+            left = others[0] if left is None else min(left, others[0])
+            right = others[-1] if right is None else max(right, others[-1])
+            top = y if top is None else top
+            bottom = y
+    print(*colour, hits * 100 // max(total, 1), end="")
+    if left is not None:
+        print("", x0 + left, top, right - left + 1, bottom - top + 1, end="")
+    print()
+
+
+def colours(shot, area):
+    """How many different colours the area holds."""
+    x0, y0, x1, y1 = area
+    seen = set()
+    for y in range(y0, y1):
+        row = shot.row(y, x0, x1)
+        seen.update(row[i:i + 3] for i in range(0, len(row), 3))
+    print(len(seen))
+
+
 def main(argv):
     command = argv[1]
     if command == "menu":
@@ -619,6 +839,16 @@ def main(argv):
         boxes(Shot(argv[2]), rect(argv[3:7]), rects)
     elif command == "share":
         share(Shot(argv[2]), rect(argv[3:7]), [int(v) for v in argv[7:10]])
+    elif command == "lines":
+        shot = Shot(argv[2])
+        for i in range(3, len(argv), 4):
+            text_lines(shot, rect(argv[i:i + 4]))
+    elif command == "underline":
+        underline(Shot(argv[2]), rect(argv[3:7]), [int(v) for v in argv[7:10]])
+    elif command == "backdrop":
+        backdrop(Shot(argv[2]), rect(argv[3:7]))
+    elif command == "colours":
+        colours(Shot(argv[2]), rect(argv[3:7]))
     else:
         sys.exit(f"unknown command {command}")
 
@@ -839,24 +1069,50 @@ welcome_fills_frame() {
 }
 wait_until 10 "the light cyan welcome screen fills the frame" welcome_fills_frame
 box_count_is 0 || fail "a message box is open before anything was clicked"
+# The frame's workspace: its client area below the menu bar's bottom line. A
+# maximised child's client area starts at its top left corner.
+workspace=("${client[0]}" $((client[1] + 1)) "${client[2]}" $((client[3] - 1)))
+# The frame's own caption, without the name of a maximised child.
+frame_caption=${welcome_title%% - \[*}
+
+# ---------------------------------------------------------------------------
+step="opening the general help window from the Help menu item"
+click "${frame_menu_x[0]}" "$frame_bar_y"
+wait_until 10 "the frame's title names the maximised help window" \
+    window_title_is "$frame_caption - [$HELP_CAPTION]"
+wait_until 10 "the menu bar shows the help window's \"Exit\" alone, with the buttons of its control box, over white" \
+    help_shows 3 help
+help_exit_x=$child_exit_x
+help_bar_y=$bar_y
+expect_text "$(shot help)" "the general help window" "${workspace[@]:0:2}" "${GENERAL_HELP_TEXT[@]}"
+expect_link "$(shot help)" "the general help window" \
+    $((workspace[0] + GENERAL_HELP_LINK[0])) $((workspace[1] + GENERAL_HELP_LINK[1])) \
+    $((workspace[2] - GENERAL_HELP_LINK[0])) "${GENERAL_HELP_LINK[2]}"
+box_count_is 0 || fail "a message box came up with the general help window"
+log "general help window shown, its Exit at x $help_exit_x"
+
+step="closing the general help window by its Exit menu item"
+click "$help_exit_x" "$help_bar_y"
+expect_welcome_back
 
 # ---------------------------------------------------------------------------
 step="opening the setup window from the SetUp menu item"
 # The setup window's menu replaces the frame's: its "Help" and "Exit", and no
-# other caption of the frame's menu. Sets setup_exit_x.
+# other caption of the frame's menu. Sets setup_help_x and setup_exit_x.
 setup_menu_shows() {
     capture menu
     read_menu_bar "$(shot menu)"
-    local i help_x="" others=0
+    local i others=0
+    setup_help_x=""
     setup_exit_x=""
     for i in "${!item_sig[@]}"; do
         case ${item_sig[$i]} in
-            "${frame_menu_sig[0]}") [[ -n "$help_x" ]] && others=1 || help_x=${item_x[$i]} ;;
+            "${frame_menu_sig[0]}") [[ -n "$setup_help_x" ]] && others=1 || setup_help_x=${item_x[$i]} ;;
             "$exit_sig") [[ -n "$setup_exit_x" ]] && others=1 || setup_exit_x=${item_x[$i]} ;;
             "${frame_menu_sig[1]}" | "${frame_menu_sig[2]}" | "${frame_menu_sig[3]}") others=1 ;;
         esac
     done
-    ((others == 0)) && [[ -n "$help_x" && -n "$setup_exit_x" ]] && ((help_x < setup_exit_x))
+    ((others == 0)) && [[ -n "$setup_help_x" && -n "$setup_exit_x" ]] && ((setup_help_x < setup_exit_x))
 }
 setup_rects=()
 for x in "${SETUP_ODDS_X[@]}"; do
@@ -877,6 +1133,7 @@ if [[ "$welcome_title" == *"[Welcome]" ]]; then
 fi
 wait_until 10 "the setup window shows its ten text boxes where designed" find_setup
 setup_origin=("$origin_x" "$origin_y")
+setup_title=$(window_title "$frame")
 log "setup window's client area at ${setup_origin[*]}, its Exit at x $setup_exit_x; frame title: $(window_title "$frame")"
 
 step="typing new odds into the setup window"
@@ -912,13 +1169,40 @@ setup_menu_shows || fail "the setup window's menu is gone after filing"
 box_count_is 0 || fail "a message box came up on filing the setup"
 log "horse.dat holds the new odds and track name"
 
+step="opening the setup help window from the setup window's Help menu item"
+click "$setup_help_x" "$setup_bar_y"
+wait_until 10 "the frame's title names the maximised setup help window" \
+    window_title_is "$frame_caption - [$HELP_CAPTION]"
+# No control box: no buttons at the bar's right end.
+wait_until 10 "the menu bar shows the setup help window's \"Exit\" alone, over white" help_shows 0 setup-help
+help_exit_x=$child_exit_x
+help_bar_y=$bar_y
+expect_text "$(shot setup-help)" "the setup help window" "${workspace[@]:0:2}" "${SETUP_HELP_TEXT[@]}"
+# The sample speeds table shows all its lines, the last one whole: it reads
+# as the one above it.
+read -r -a table < <(pixels lines "$(shot setup-help)" \
+    $((workspace[0] + SETUP_HELP_TABLE[0])) $((workspace[1] + SETUP_HELP_TABLE[1])) \
+    "${SETUP_HELP_TABLE[@]:2}")
+((table[0] == SETUP_HELP_TABLE_LINES)) ||
+    fail "the sample speeds table shows ${table[0]} lines of text, not $SETUP_HELP_TABLE_LINES"
+[[ "${table[-1]}" == "${table[-2]}" ]] ||
+    fail "the sample speeds table's last row does not read as the one above it: it is cut or overdrawn"
+box_count_is 0 || fail "a message box came up with the setup help window"
+log "setup help window shown, its Exit at x $help_exit_x"
+
+step="closing the setup help window by its Exit menu item"
+click "$help_exit_x" "$help_bar_y"
+# The setup window is active again, as it was: not the welcome screen behind it.
+eventually 10 setup_menu_shows ||
+    fail "the setup window's \"Help\" and \"Exit\" are not back in the menu bar; the frame's title reads \"$(window_title "$frame")\""
+wait_until 5 "the frame's title is back to \"$setup_title\"" window_title_is "$setup_title"
+wait_until 5 "the setup window shows its ten text boxes again" find_setup
+[[ "$origin_x $origin_y" == "${setup_origin[*]}" ]] ||
+    fail "the setup window came back at $origin_x $origin_y, not at ${setup_origin[*]}"
+
 step="closing the setup window by its Exit menu item"
 click "$setup_exit_x" "$setup_bar_y"
-wait_until 10 "the frame's own menu is back" frame_menu_shows
-[[ "${item_x[*]}" == "${frame_menu_x[*]}" ]] ||
-    fail "the frame's menu came back at other places: ${item_x[*]}"
-wait_until 5 "the welcome screen fills the frame again" welcome_fills_frame
-wait_until 5 "the frame's title is back to \"$welcome_title\"" window_title_is "$welcome_title"
+expect_welcome_back
 
 # ---------------------------------------------------------------------------
 step="opening the race window from the Start menu item"
@@ -1099,6 +1383,91 @@ line_gone() {
 wait_until 5 "the race window's finishing line is gone" line_gone
 wait_until 5 "the welcome screen fills the frame again" welcome_fills_frame
 log "frame title after the race window closed: \"$(window_title "$frame")\" (was \"$welcome_title\" at the start)"
+
+# ---------------------------------------------------------------------------
+# The About box stands over the frame's grey workspace, where the welcome
+# screen was. Sets about_box (x y width height) and about_origin, its client
+# area's top left corner, from the capture "about".
+about_shows() {
+    local found=()
+    capture about
+    read -r -a found < <(pixels backdrop "$(shot about)" "${workspace[@]}")
+    # The backdrop is one grey filling most of the workspace, around a box.
+    ((${#found[@]} == 8 && found[0] == found[1] && found[1] == found[2] && found[0] < 255 &&
+        found[3] >= 50)) ||
+        return 1
+    about_box=("${found[@]:4}")
+    local side=$(((about_box[2] - ABOUT_SIZE[0]) / 2))
+    about_origin=($((about_box[0] + side)) $((about_box[1] + about_box[3] - side - ABOUT_SIZE[1])))
+}
+
+# Opens the About box from the frame's "About" and checks what it shows.
+open_about() {
+    click "${frame_menu_x[3]}" "$frame_bar_y"
+    wait_until 10 "the About box stands over the grey workspace" about_shows
+    # A fixed client size, a border alike on three sides and a caption above.
+    local border=$((about_box[2] - ABOUT_SIZE[0])) caption=$((about_box[3] - ABOUT_SIZE[1]))
+    ((border >= 0 && border <= 16 && border % 2 == 0 && caption >= border && caption <= border / 2 + 40)) ||
+        fail "the About box is ${about_box[2]}x${about_box[3]}, not a box of ${ABOUT_SIZE[*]} with a border and a caption"
+    # Not maximised: the frame keeps its own caption, and its own menu shows.
+    window_title_is "$frame_caption" ||
+        fail "the frame's title reads \"$(window_title "$frame")\" with the About box open, not \"$frame_caption\""
+    read_menu_bar "$(shot about)"
+    [[ "${item_sig[*]}" == "${frame_menu_sig[*]}" ]] ||
+        fail "the frame's own menu does not show with the About box active"
+    [[ "${item_x[*]}" == "${frame_menu_x[*]}" ]] ||
+        fail "the frame's menu stands at other places with the About box active: ${item_x[*]}"
+    expect_text "$(shot about)" "the About box" "${about_origin[@]}" "${ABOUT_TEXT[@]}"
+    local picture=($((about_origin[0] + ABOUT_PICTURE[0])) $((about_origin[1] + ABOUT_PICTURE[1]))
+        "${ABOUT_PICTURE[@]:2}")
+    (($(pixels colours "$(shot about)" "${picture[@]}") >= 8)) ||
+        fail "the About box shows no picture at ${ABOUT_PICTURE[*]}"
+    expect_link "$(shot about)" "the About box" \
+        $((about_origin[0] + ABOUT_LINK[0])) $((about_origin[1] + ABOUT_LINK[1])) \
+        $((ABOUT_SIZE[0] - ABOUT_LINK[0])) "${ABOUT_LINK[2]}"
+    box_count_is 0 || fail "a message box came up with the About box"
+}
+
+for closer in "${ABOUT_CLOSERS[@]}"; do
+    step="opening the About box from the About menu item, to close it by $closer"
+    open_about
+    log "About box at ${about_box[*]}, its client area at ${about_origin[*]}; closing it by $closer"
+    if [[ "$closer" == Escape ]]; then
+        step="asking the About box for system information"
+        wait_until 5 "the frame has the keyboard focus" focus_is "$frame"
+        xdotool key alt+s
+        wait_until 5 "a message box appears" box_count_is 1
+        info_box=$(message_boxes)
+        wait_until 5 "the message box has the keyboard focus" focus_is "$info_box"
+        read -r -a info_geom < <(window_geometry "$info_box")
+        capture info
+        read -r info_lines _ < <(pixels lines "$(shot info)" "${info_geom[@]}")
+        ((info_lines >= 2)) ||
+            fail "the system information message box shows $info_lines lines of text, not its message and its button"
+        xdotool key Return
+        wait_until 5 "the system information message box closes" box_gone "$info_box"
+        box_count_is 0 || fail "a message box is still open after the system information one"
+        # The About box is still there as it was, but for the buttons' focus marks.
+        capture about-after
+        buttons=($((about_origin[0] + ABOUT_BUTTONS[0])) $((about_origin[1] + ABOUT_BUTTONS[1]))
+            "${ABOUT_BUTTONS[@]:2}")
+        (($(pixels diff "$(shot about)" "$(shot about-after)" "${about_box[@]}" "${buttons[@]}") == 0)) ||
+            fail "the About box changed after the system information message box closed"
+        # Without a window manager nothing gives the focus back to the frame; a
+        # click on a blank corner of the box does, as for a user.
+        click $((about_origin[0] + ABOUT_BLANK[0])) $((about_origin[1] + ABOUT_BLANK[1]))
+    fi
+    step="closing the About box by $closer"
+    case $closer in
+        click) click_rect "${about_origin[@]}" "${ABOUT_OK[@]}" ;;
+        *)
+            wait_until 5 "the frame has the keyboard focus" focus_is "$frame"
+            xdotool key "$closer"
+            ;;
+    esac
+    expect_welcome_back
+done
+log "the About box closed by each of ${ABOUT_CLOSERS[*]}"
 
 # ---------------------------------------------------------------------------
 step="ending the program by the frame's Exit menu item"
