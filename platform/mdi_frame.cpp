@@ -133,6 +133,7 @@ void MdiFrame::RefreshCaption() {
         current->showMaximized();
     }
 }
+
 QAction* MdiFrame::AddMenuItem(const QString& name, const QString& caption) {
     auto* item = new QAction(caption, this);
     item->setObjectName(name);
@@ -237,14 +238,12 @@ void MdiFrame::ChildActivated(QMdiSubWindow* sub) {
         if (maximisedMode_ && sizable && !sub->isMaximized()) {
             sub->showMaximized();
         }
-        // The area maximises a child that becomes active after a maximised one;
-        // a fixed dialog border keeps its size, and the mode passes over it to
-        // the next sizable child.
         if (sizable) {
             maximisedMode_ = sub->isMaximized();
         } else if (sub->isMaximized()) {
-            // The area maximised it because the child before it was: the mode
-            // stays on for the next sizable child.
+            // The area maximised this fixed dialog border because the child
+            // before it was maximised: it keeps its size, and the mode stays on
+            // for the next sizable child.
             maximisedMode_ = true;
             sub->showNormal();
         }

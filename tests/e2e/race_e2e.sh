@@ -221,17 +221,7 @@ require_game() {
 wait_until() {
     local seconds=$1 what=$2
     shift 2
-    local deadline
-    deadline=$(deadline_in "$seconds")
-    while before "$deadline"; do
-        require_game
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    require_game
-    fail "timed out after ${seconds}s waiting until $what"
+    eventually "$seconds" "$@" || fail "timed out after ${seconds}s waiting until $what"
 }
 
 list_windows() {
