@@ -45,10 +45,6 @@ void ShowAllLines(QLabel& label) {
     }
 }
 
-void Name(QLabel* label, const char* name) {
-    label->setObjectName(name);
-}
-
 }  // namespace
 
 frmhelp::frmhelp(Shell& shell)
@@ -72,15 +68,15 @@ frmhelp::frmhelp(Shell& shell)
     Label8  = AddLabel(*this, kPublisherCity,                                         {2040, 4200, 1575, 375}, publisher);
     Label9  = AddLabel(*this, kPublisherTelephone,                                    {2040, 4560, 1935, 375}, publisher);
     // clang-format on
-    Name(Label1, "Label1");
-    Name(Label3, "Label3");
-    Name(lblLink, "lblLink");
-    Name(Label4, "Label4");
-    Name(Label5, "Label5");
-    Name(Label6, "Label6");
-    Name(Label7, "Label7");
-    Name(Label8, "Label8");
-    Name(Label9, "Label9");
+    Label1->setObjectName("Label1");
+    Label3->setObjectName("Label3");
+    lblLink->setObjectName("lblLink");
+    Label4->setObjectName("Label4");
+    Label5->setObjectName("Label5");
+    Label6->setObjectName("Label6");
+    Label7->setObjectName("Label7");
+    Label8->setObjectName("Label8");
+    Label9->setObjectName("Label9");
 
     // The load.
     MakeLinkLabel(*lblLink, kPublisherCataloguePage,
@@ -113,15 +109,15 @@ frmHelp1::frmHelp1()
     // On a line of its own below the city line.
     Label9  = AddLabel(*this, kPublisherTelephone,                                    {2880, 8040, 1935,  375}, publisher);
     // clang-format on
-    Name(Label10, "Label10");
-    Name(Label2, "Label2");
-    Name(Label3, "Label3");
-    Name(Label4, "Label4");
-    Name(Label5, "Label5");
-    Name(Label6, "Label6");
-    Name(Label7, "Label7");
-    Name(Label8, "Label8");
-    Name(Label9, "Label9");
+    Label10->setObjectName("Label10");
+    Label2->setObjectName("Label2");
+    Label3->setObjectName("Label3");
+    Label4->setObjectName("Label4");
+    Label5->setObjectName("Label5");
+    Label6->setObjectName("Label6");
+    Label7->setObjectName("Label7");
+    Label8->setObjectName("Label8");
+    Label9->setObjectName("Label9");
 
     // The load.
     Label5->setText(SampleSpeeds());

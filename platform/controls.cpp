@@ -130,6 +130,16 @@ class ColourBinding final : public QObject {
     Colour text_;
 };
 
+// The colours a widget was given, or null when it was given none.
+ColourBinding* BindingOf(QWidget& widget) {
+    for (QObject* child : widget.children()) {
+        if (auto* binding = dynamic_cast<ColourBinding*>(child)) {
+            return binding;
+        }
+    }
+    return nullptr;
+}
+
 Qt::Alignment ToQt(Align align) {
     switch (align) {
         case Align::Centre:
@@ -245,13 +255,11 @@ QColor Resolve(const Colour& colour, const QPalette& palette) {
 }
 
 void SetColours(QWidget& widget, Colour background, Colour text) {
-    for (QObject* child : widget.children()) {
-        if (auto* binding = dynamic_cast<ColourBinding*>(child)) {
-            binding->Set(background, text);
-            return;
-        }
+    if (ColourBinding* binding = BindingOf(widget)) {
+        binding->Set(background, text);
+    } else {
+        new ColourBinding(widget, background, text);  // owned by the widget
     }
-    new ColourBinding(widget, background, text);  // owned by the widget
 }
 
 void SetAccessibleName(QWidget& widget, const QString& name) {
@@ -367,10 +375,11 @@ void MakeLinkLabel(QLabel& label, const QString& address,
     QFont font = label.font();
     font.setUnderline(true);
     label.setFont(font);
-    for (QObject* child : label.children()) {
-        if (auto* binding = dynamic_cast<ColourBinding*>(child)) {
-            binding->SetText(QColor(0, 0, 255));
-        }
+    const QColor blue(0, 0, 255);
+    if (ColourBinding* binding = BindingOf(label)) {
+        binding->SetText(blue);  // the background stays as designed
+    } else {
+        SetColours(label, SystemColour::ButtonFace, blue);
     }
     label.setCursor(Qt::PointingHandCursor);
     new LinkClick(label, std::move(open));  // owned by the label
