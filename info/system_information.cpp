@@ -38,7 +38,7 @@ bool GetKeyValue(Registry& registry, std::uint32_t keyRoot, const std::string& k
     const std::string valueName = Utf8ToCodePage(subKeyRef, "registry value");
 
     Registry::Key key = 0;
-    if (registry.OpenKey(keyRoot, name, 0, kKeyAllAccessButDelete, key) != 0) {
+    if (registry.OpenKey(keyRoot, name, 0, kKeyRead, key) != 0) {
         keyVal.clear();
         return false;
     }

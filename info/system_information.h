@@ -29,7 +29,8 @@ class RegistryValueError : public std::runtime_error {
 
 // Reads the value `subKeyRef` of the key `keyName` below `keyRoot` into `keyVal`
 // (texts in UTF-8; they cross the registry in the 8-bit code page). The key is
-// opened with the rights 0x2003F and the value queried into 1024 zeroed bytes.
+// opened for reading alone (kKeyRead), which every account may do, and the value
+// queried into 1024 zeroed bytes.
 // True when both calls succeeded, whatever the value's type: a REG_SZ gives its
 // text up to the first NUL, a REG_DWORD its number in decimal, and any other type
 // leaves `keyVal` as it was. False, with `keyVal` empty, when the key or value is

@@ -31,6 +31,8 @@ void SystemProcessStarter::StartDetached(const std::string& program) {
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                                 "cannot start " + program);
     }
+    // The tool may take the focus from us for its window.
+    AllowSetForegroundWindow(process.dwProcessId);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }

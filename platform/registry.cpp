@@ -38,8 +38,9 @@ void MemoryRegistry::Set(std::uint32_t root, const std::string& subKey,
     keys_[{root, Lower(subKey)}].values[Lower(valueName)] = std::move(value);
 }
 
-void MemoryRegistry::DenyAccess(std::uint32_t root, const std::string& subKey) {
-    keys_[{root, Lower(subKey)}].denied = true;
+void MemoryRegistry::GrantOnly(std::uint32_t root, const std::string& subKey,
+                               std::uint32_t rights) {
+    keys_[{root, Lower(subKey)}].granted = rights;
 }
 
 long MemoryRegistry::OpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
@@ -49,7 +50,7 @@ long MemoryRegistry::OpenKey(std::uint32_t root, const std::string& subKey, std:
     if (found == keys_.end()) {
         return kErrorFileNotFound;
     }
-    if (found->second.denied) {
+    if ((access & ~found->second.granted) != 0) {
         return kErrorAccessDenied;
     }
     key = next_++;

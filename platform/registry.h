@@ -33,7 +33,9 @@ inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002;
 inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegDword = 4;
 inline constexpr std::uint32_t kRegBinary = 3;
-inline constexpr std::uint32_t kKeyAllAccessButDelete = 0x2003F;
+// Reading a key's values; all that a user who is not an administrator may do
+// below HKEY_LOCAL_MACHINE\SOFTWARE.
+inline constexpr std::uint32_t kKeyRead = 0x20019;
 inline constexpr long kErrorFileNotFound = 2;
 inline constexpr long kErrorAccessDenied = 5;
 inline constexpr long kErrorInvalidHandle = 6;
@@ -55,8 +57,9 @@ class MemoryRegistry final : public Registry {
 
     void Set(std::uint32_t root, const std::string& subKey, const std::string& valueName,
              Value value);
-    // Makes a key that exists but cannot be opened with the rights asked for.
-    void DenyAccess(std::uint32_t root, const std::string& subKey);
+    // Lets the key be opened only when every right asked for is among `rights`
+    // (with 0, not at all), as an account's rights on a key do.
+    void GrantOnly(std::uint32_t root, const std::string& subKey, std::uint32_t rights);
 
     long OpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                  std::uint32_t access, Key& key) override;
@@ -79,7 +82,7 @@ class MemoryRegistry final : public Registry {
 
   private:
     struct KeyData {
-        bool denied = false;
+        std::uint32_t granted = ~std::uint32_t{0};
         std::map<std::string, Value> values;  // by lower-case name
     };
 

@@ -113,6 +113,15 @@ int CloseFd(int fd) {
 
 bool ReplaceWith(const fs::path& temporary, const fs::path& target) {
 #ifdef _WIN32
+    // The new file keeps the old one's hidden and system marks, as it keeps its
+    // permissions elsewhere.
+    const DWORD old = GetFileAttributesW(target.c_str());
+    if (old != INVALID_FILE_ATTRIBUTES) {
+        const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        if (kept != 0) {
+            SetFileAttributesW(temporary.c_str(), kept);
+        }
+    }
     return MoveFileExW(temporary.c_str(), target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else

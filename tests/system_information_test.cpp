@@ -86,12 +86,18 @@ TEST(GetKeyValueTest, TakesTheValueFromItsBufferByType) {
         {"a key under another root",
          [](MemoryRegistry& r) { r.Set(0x80000001, kKey, "Name", MemoryRegistry::Text("x")); },
          false, ""},
-        {"a key the account may not open with these rights",
+        {"a key the account may not open at all",
          [](MemoryRegistry& r) {
              r.Set(kHkeyLocalMachine, kKey, "Name", MemoryRegistry::Text("x"));
-             r.DenyAccess(kHkeyLocalMachine, kKey);
+             r.GrantOnly(kHkeyLocalMachine, kKey, 0);
          },
          false, ""},
+        {"a key the account may only read, as an account that is not an administrator",
+         [](MemoryRegistry& r) {
+             r.Set(kHkeyLocalMachine, kKey, "Name", MemoryRegistry::Text("x"));
+             r.GrantOnly(kHkeyLocalMachine, kKey, kKeyRead);
+         },
+         true, "x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,8 +108,7 @@ TEST(GetKeyValueTest, TakesTheValueFromItsBufferByType) {
         EXPECT_EQ(keyVal, c.keyVal);
         EXPECT_EQ(registry.OpenKeys(), 0u);
         ASSERT_EQ(registry.Requests().size(), 1u);
-        EXPECT_EQ(registry.Requests()[0],
-                  (MemoryRegistry::OpenRequest{kKey, 0, kKeyAllAccessButDelete}));
+        EXPECT_EQ(registry.Requests()[0], (MemoryRegistry::OpenRequest{kKey, 0, kKeyRead}));
     }
 }
 
@@ -204,6 +209,15 @@ TEST(StartSysInfoTest, FindsTheToolOrSaysItIsUnavailable) {
          {},
          true,
          pathOnly},
+        {"keys that the account may only read",
+         [&](MemoryRegistry& r) {
+             folder(with)(r);
+             r.GrantOnly(kHkeyLocalMachine, kSysInfoPathKey, kKeyRead);
+             r.GrantOnly(kHkeyLocalMachine, kSysInfoFolderKey, kKeyRead);
+         },
+         {with + "\\MSINFO32.EXE"},
+         false,
+         pathThenFolder},
         {"a path that cannot be started",
          path(MemoryRegistry::Text("C:\\Gone\\info.exe")),
          {"C:\\Gone\\info.exe"},

@@ -119,6 +119,9 @@ TEST(ReplacementFileTest, AFailureHalfWayLeavesTheOldFile) {
     EXPECT_FALSE(slot.IsOpen());
 }
 
+#ifndef _WIN32
+// Windows has no such permissions; its test of the file's marks is with the
+// other Windows tests.
 TEST(ReplacementFileTest, KeepsTheFilesPermissions) {
     TempDir dir;
     dir.Write("horse.dat", "old\r\n");
@@ -128,6 +131,7 @@ TEST(ReplacementFileTest, KeepsTheFilesPermissions) {
     WriteTextFile(slot, dir / "horse.dat", std::vector<std::string>{"new"});
     EXPECT_EQ(fs::status(dir / "horse.dat").permissions() & fs::perms::all, mode);
 }
+#endif
 
 TEST(TextFileSlotTest, OneFileAtATime) {
     TempDir dir;
@@ -153,7 +157,11 @@ TEST(ProgramDirectoryTest, IsTheExecutablesFolderNotTheWorkingDirectory) {
     const fs::path program = ProgramDirectory();
     fs::current_path(before);
     EXPECT_NE(program, dir.path());
+#ifdef _WIN32
+    EXPECT_TRUE(OrdinaryFileExists(program / "tessaro_core_tests.exe"));
+#else
     EXPECT_TRUE(OrdinaryFileExists(program / "tessaro_core_tests"));
+#endif
 }
 
 TEST(OrdinaryFileExistsTest, OnlyOrdinaryFilesCount) {

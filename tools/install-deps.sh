@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Tessaro
 # need, or the packages named as arguments. Packages already there are left
-# alone, so a second run costs nothing.
+# alone, so a second run costs nothing. With --no-recommends first, the packages
+# come without the ones they merely recommend.
 set -euo pipefail
 
+options=()
+if [ "${1:-}" = "--no-recommends" ]; then
+    options+=(--no-install-recommends)
+    shift
+fi
 packages=("$@")
 ((${#packages[@]} > 0)) || packages=(
     build-essential cmake ninja-build          # compiler and build
@@ -28,5 +34,5 @@ if ((${#missing[@]} > 0)); then
     fi
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}" >/dev/null
 fi
