@@ -8,7 +8,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 bash tools/install-deps.sh --no-recommends \
-    cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 qt6-base-dev
+    cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
+bash tools/install-deps.sh qt6-base-dev
 
 export TESSARO_WINE_PREFIX="$root/build-windows/wine-prefix"
 # Nothing of Wine's stays behind.
