@@ -23,8 +23,8 @@ ctest --preset windows-cross
 # for Windows against this machine's Qt headers, syntax only: enough to catch
 # code that builds on Linux alone.
 qt=/usr/include/x86_64-linux-gnu/qt6
-git ls-files 'shell/*.cpp' 'setup/*.cpp' 'race/*.cpp' 'info/*.cpp' 'platform/*.cpp' |
-    xargs -P2 -n1 x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Werror \
+find shell setup race info platform -name '*.cpp' -print0 |
+    xargs -0 -P2 -n1 x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Werror \
         -Wno-attributes -fsyntax-only -I. -Ibuild-windows/generated \
         -I$qt -I$qt/QtCore -I$qt/QtGui -I$qt/QtWidgets
 echo "The window layer's sources compile for Windows."

@@ -54,7 +54,7 @@ class ScratchKey {
   public:
     ScratchKey() {
         std::ostringstream name;
-        name << "Software\\Tessaro tests\\" << GetCurrentProcessId() << '-' << GetTickCount64();
+        name << kParent << '\\' << GetCurrentProcessId() << '-' << GetTickCount64();
         name_ = name.str();
         EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                   nullptr, &key_, nullptr),
@@ -63,7 +63,9 @@ class ScratchKey {
     ~ScratchKey() {
         RegCloseKey(key_);
         RegDeleteTreeA(HKEY_CURRENT_USER, name_.c_str());
-        RegDeleteKeyA(HKEY_CURRENT_USER, name_.c_str());
+        // The shared parent goes with the last of them; with others below it, it
+        // cannot be deleted and stays.
+        RegDeleteKeyA(HKEY_CURRENT_USER, kParent);
     }
     ScratchKey(const ScratchKey&) = delete;
     ScratchKey& operator=(const ScratchKey&) = delete;
@@ -80,6 +82,7 @@ class ScratchKey {
     }
 
   private:
+    static constexpr char kParent[] = "Software\\Tessaro tests";
     std::string name_;
     HKEY key_ = nullptr;
 };
