@@ -42,12 +42,6 @@ QAction* MdiChild::AddMenuItem(const QString& name, const QString& caption) {
     return item;
 }
 
-MdiChild::BusyScope::~BusyScope() {
-    if (--child_.busy_ == 0 && child_.unloaded_) {
-        child_.Destroy();
-    }
-}
-
 void MdiChild::closeEvent(QCloseEvent* event) {
     if (unloading_) {
         event->accept();
@@ -60,9 +54,7 @@ void MdiChild::closeEvent(QCloseEvent* event) {
     // The close box: the window closes as the user asked, and unloads with it.
     event->accept();
     frame_->BeginUnload(*this);
-    if (!Busy()) {
-        Destroy();
-    }
+    Destroy();
 }
 
 bool MdiChild::event(QEvent* event) {
@@ -75,11 +67,8 @@ bool MdiChild::event(QEvent* event) {
 
 void MdiChild::Destroy() {
     // Deferred, as a handler of this window may be what unloads it.
-    if (subWindow_ != nullptr) {
-        subWindow_->deleteLater();
-    } else {
-        deleteLater();
-    }
+    QObject& window = subWindow_ != nullptr ? static_cast<QObject&>(*subWindow_) : *this;
+    Application::DeleteWhenIdle(window);
 }
 
 MdiFrame::MdiFrame(Program& program) : program_(program), area_(new QMdiArea(this)) {
@@ -118,9 +107,7 @@ void MdiFrame::Unload(MdiChild& child) {
     if (child.subWindow_ != nullptr) {
         child.subWindow_->close();
     }
-    if (!child.Busy()) {
-        child.Destroy();
-    }
+    child.Destroy();
     UpdateMenuBar();
 }
 

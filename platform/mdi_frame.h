@@ -46,7 +46,9 @@ class MdiChild : public QWidget {
     // these items instead of the frame's own; a child without items leaves the
     // frame's menu in place.
     const QList<QAction*>& MenuItems() const noexcept { return menuItems_; }
-    // Closes and destroys this child. Safe from the child's own handlers.
+    // Closes and destroys this child: it leaves the screen at once and is
+    // destroyed once no event handler runs, so it is safe from the child's own
+    // handlers, also from inside a message box or a race.
     void Unload();
 
   protected:
@@ -55,21 +57,6 @@ class MdiChild : public QWidget {
     // the frame closes: stop whatever runs. The child is destroyed afterwards.
     virtual void Unloading() {}
     MdiFrame& Frame() const { return *frame_; }
-
-    // Held by a handler that runs an event loop of its own (a race). While one
-    // is held, an unloaded child is hidden at once but destroyed only when the
-    // last holder lets go, so the handler never runs on a destroyed window.
-    class BusyScope {
-      public:
-        explicit BusyScope(MdiChild& child) : child_(child) { ++child_.busy_; }
-        ~BusyScope();
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-      private:
-        MdiChild& child_;
-    };
-    bool Busy() const noexcept { return busy_ > 0; }
 
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -83,7 +70,6 @@ class MdiChild : public QWidget {
     QList<QAction*> menuItems_;
     MdiFrame* frame_ = nullptr;
     QMdiSubWindow* subWindow_ = nullptr;
-    int busy_ = 0;
     bool unloading_ = false;  // the frame is closing this child
     bool unloaded_ = false;
 };

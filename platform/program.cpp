@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/controls.h"
@@ -57,6 +58,7 @@ Program::Program(std::unique_ptr<MessageBox> messages) : messages_(std::move(mes
 Program::~Program() = default;
 
 void Program::ShowMessage(const QString& text) {
+    const Application::HandlerScope waiting;
     messages_->Show(text);
 }
 
@@ -114,7 +116,43 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     InstallAccessibleDecorations();
 }
 
+Application::HandlerScope::HandlerScope() noexcept : HandlerScope(Instance()) {}
+
+Application::HandlerScope::HandlerScope(Application* application) noexcept
+    : application_(application) {
+    if (application_ != nullptr) {
+        ++application_->handlers_;
+    }
+}
+
+Application::HandlerScope::~HandlerScope() {
+    if (application_ == nullptr || --application_->handlers_ > 0) {
+        return;
+    }
+    // Back in the main loop (or in code outside any event): what was unloaded
+    // meanwhile can go now.
+    for (const QPointer<QObject>& object : std::exchange(application_->deleteWhenIdle_, {})) {
+        if (object) {
+            object->deleteLater();
+        }
+    }
+}
+
+Application* Application::Instance() noexcept {
+    return dynamic_cast<Application*>(QCoreApplication::instance());
+}
+
+void Application::DeleteWhenIdle(QObject& object) {
+    Application* application = Instance();
+    if (application == nullptr || application->handlers_ == 0) {
+        object.deleteLater();
+        return;
+    }
+    application->deleteWhenIdle_.emplace_back(&object);
+}
+
 bool Application::notify(QObject* receiver, QEvent* event) {
+    const HandlerScope handling(this);
     if (program_ == nullptr) {
         return QApplication::notify(receiver, event);
     }

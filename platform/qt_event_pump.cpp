@@ -5,9 +5,12 @@
 #include <QTimerEvent>
 #include <thread>
 
+#include "platform/program.h"
+
 namespace tessaro {
 
 void QtEventPump::Dispatch() {
+    const Application::HandlerScope pumping;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -23,6 +26,7 @@ void QtEventPump::DispatchUntil(std::chrono::steady_clock::time_point deadline) 
         std::this_thread::sleep_until(deadline);
         return;
     }
+    const Application::HandlerScope pumping;
     wake_.start(static_cast<int>(std::min<milliseconds::rep>(wholeMs.count(), 24 * 3600 * 1000)),
                 Qt::PreciseTimer, this);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

@@ -169,7 +169,6 @@ void Form1::StartRaceClicked() {
     if (racing_ || engine_.Stopping()) {
         return;
     }
-    const BusyScope busy(*this);
     racing_ = true;
     const auto raceOver = qScopeGuard([this] { racing_ = false; });
     try {
