@@ -36,7 +36,11 @@ QString PublisherBlock() {
 }  // namespace
 
 frmAbout::frmAbout(MdiFrame& frame, Program& program, SystemServices& system)
-    : MdiChild({.opensMaximised = false, .controlBox = false, .fixedSize = std::pair{5865, 4125}}),
+    : MdiChild({.opensMaximised = false,
+                .controlBox = false,
+                .fixedSize = std::pair{5865, 4125},
+                .designedSize = std::nullopt,
+                .backdrop = false}),
       frame_(frame),
       program_(program),
       system_(system) {

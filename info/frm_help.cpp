@@ -48,7 +48,11 @@ void ShowAllLines(QLabel& label) {
 }  // namespace
 
 frmhelp::frmhelp(Shell& shell)
-    : MdiChild({.opensMaximised = true, .controlBox = true, .fixedSize = std::nullopt}) {
+    : MdiChild({.opensMaximised = true,
+                .controlBox = true,
+                .fixedSize = std::nullopt,
+                .designedSize = std::pair{4680, 5370},
+                .backdrop = false}) {
     StyleHelpWindow(*this, "frmhelp");
     mnuExit = AddMenuItem("mnuExit", "Exit");
     connect(mnuExit, &QAction::triggered, this, &MdiChild::Unload);
@@ -84,7 +88,11 @@ frmhelp::frmhelp(Shell& shell)
 }
 
 frmHelp1::frmHelp1()
-    : MdiChild({.opensMaximised = true, .controlBox = false, .fixedSize = std::nullopt}) {
+    : MdiChild({.opensMaximised = true,
+                .controlBox = false,
+                .fixedSize = std::nullopt,
+                .designedSize = std::pair{4680, 3195},
+                .backdrop = false}) {
     StyleHelpWindow(*this, "frmHelp1");
     mnuExit = AddMenuItem("mnuExit", "Exit");
     connect(mnuExit, &QAction::triggered, this, &MdiChild::Unload);

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 
 #include "platform/controls.h"
 #include "platform/program.h"
@@ -71,11 +72,16 @@ void MdiChild::Destroy() {
     Application::DeleteWhenIdle(window);
 }
 
-MdiFrame::MdiFrame(Program& program) : program_(program), area_(new QMdiArea(this)) {
+MdiFrame::MdiFrame(Program& program, const QString& caption)
+    : program_(program), caption_(caption), area_(new QMdiArea(this)) {
+    setWindowTitle(caption_);
     area_->setBackground(Resolve(SystemColour::AppWorkspace, QPalette()));
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // Which child shows maximised is the frame's own rule (ChildActivated): the
+    // area would restore the backdrop behind every child that it maximises.
+    area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(area_);
     connect(area_, &QMdiArea::subWindowActivated, this, &MdiFrame::ChildActivated);
 }
@@ -108,24 +114,14 @@ void MdiFrame::Unload(MdiChild& child) {
         child.subWindow_->close();
     }
     child.Destroy();
-    UpdateMenuBar();
-}
-
-void MdiFrame::RefreshCaption() {
-    // The maximised active child names itself in the caption again.
-    QMdiSubWindow* current = area_->currentSubWindow();
-    if (current != nullptr && current->isVisible() && current->isMaximized() &&
-        !windowTitle().endsWith("[" + current->windowTitle() + "]")) {
-        current->showNormal();
-        current->showMaximized();
-    }
+    FollowActiveChild();
 }
 
 QAction* MdiFrame::AddMenuItem(const QString& name, const QString& caption) {
     auto* item = new QAction(caption, this);
     item->setObjectName(name);
     menuItems_.append(item);
-    UpdateMenuBar();
+    FollowActiveChild();
     return item;
 }
 
@@ -149,10 +145,11 @@ bool MdiFrame::event(QEvent* event) {
 
 void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
     // A sizable child that is not set to open maximised still does when the
-    // active one is; a fixed dialog border keeps its size.
+    // active one is maximised; a fixed dialog border keeps its size.
     const QMdiSubWindow* active = area_->currentSubWindow();
-    const bool maximised = owned->style_.opensMaximised ||
-                           (!owned->style_.fixedSize && active != nullptr && active->isMaximized());
+    const bool maximised = owned->style_.opensMaximised || owned->style_.backdrop ||
+                           (!owned->style_.fixedSize && active != nullptr && active->isVisible() &&
+                            active->isMaximized());
 
     Qt::WindowFlags flags = Qt::SubWindow;
     if (!owned->style_.controlBox) {
@@ -166,35 +163,92 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
     }
     QMdiSubWindow* sub = area_->addSubWindow(child, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    connect(
-        sub, &QMdiSubWindow::windowStateChanged, this,
-        [this, sub, sizable = !child->style_.fixedSize](Qt::WindowStates, Qt::WindowStates now) {
-            if (sizable && sub == area_->currentSubWindow() && sub->isVisible()) {
-                maximisedMode_ = (now & Qt::WindowMaximized) != 0;
-            }
-        });
-    // A sub-window destroyed while maximised puts the frame's own caption back.
-    connect(sub, &QObject::destroyed, this, &MdiFrame::RefreshCaption, Qt::QueuedConnection);
+    if (child->style_.fixedSize) {
+        sub->setFixedSize(sub->sizeHint());  // no corner or edge resizes it
+    }
+    connect(sub, &QMdiSubWindow::windowStateChanged, this,
+            [this, sub](Qt::WindowStates, Qt::WindowStates now) {
+                const auto* changed = qobject_cast<MdiChild*>(sub->widget());
+                if (changed == nullptr || changed->unloaded_ || !sub->isVisible()) {
+                    return;
+                }
+                FollowActiveChild();
+                if (changed->AlwaysMaximised() && (now & Qt::WindowMaximized) == 0) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, guarded = QPointer(sub)] {
+                            if (guarded) {
+                                KeepInPlace(*guarded);
+                            }
+                        },
+                        Qt::QueuedConnection);
+                }
+            });
+    // The area hands the activation on as a sub-window goes.
+    connect(sub, &QObject::destroyed, this, &MdiFrame::FollowActiveChild, Qt::QueuedConnection);
     child->subWindow_ = sub;
     children_[kind] = child;
+    // The frame's rule decides the new child's state, whatever the one before.
+    lastActive_ = sub;
+    if (child->UserSized()) {
+        maximisedMode_ = maximised;
+    }
 
+    // Every child first takes its normal size and place, which a restore goes
+    // back to, and only then its maximised state.
+    sub->setGeometry(NormalGeometry(*child, *sub));
     if (maximised) {
         sub->showMaximized();
     } else {
-        if (!child->style_.fixedSize) {
-            // The default size of a new child: three quarters of the area.
-            sub->resize(area_->viewport()->size() * 3 / 4);
-        }
         sub->show();
     }
     area_->setActiveSubWindow(sub);
+    KeepInPlace(*sub);
     if (QWidget* first = FirstFocusable(*child)) {
         first->setFocus();
     }
-    UpdateMenuBar();
+    FollowActiveChild();
+}
+
+QRect MdiFrame::NormalGeometry(const MdiChild& child, const QMdiSubWindow& sub) const {
+    const QSize area = area_->viewport()->size();
+    QSize size;
+    if (child.style_.fixedSize) {
+        size = sub.size();
+    } else if (child.style_.designedSize) {
+        const auto [width, height] = *child.style_.designedSize;
+        const QMargins frame = sub.contentsMargins();
+        size = TwipsSize(child, width, height).grownBy(frame);
+    } else {
+        size = area * 3 / 4;  // the default size of a new child
+    }
+    // Inside the frame, clear of the children already there.
+    size = size.boundedTo(area).expandedTo(sub.minimumSizeHint());
+    const int step = sub.contentsMargins().top();
+    const int placed = static_cast<int>(children_.size()) - 1;
+    QPoint corner(step * placed, step * placed);
+    if (corner.x() + size.width() > area.width() || corner.y() + size.height() > area.height()) {
+        corner = QPoint(0, 0);
+    }
+    return QRect(corner, size);
+}
+
+void MdiFrame::KeepInPlace(QMdiSubWindow& sub) {
+    const auto* child = qobject_cast<MdiChild*>(sub.widget());
+    if (child == nullptr || child->unloaded_ || !sub.isVisible()) {
+        return;
+    }
+    if (child->AlwaysMaximised() && !sub.isMaximized()) {
+        sub.showMaximized();
+    }
+    if (child->style_.backdrop) {
+        sub.lower();
+    }
 }
 
 void MdiFrame::BeginUnload(MdiChild& child) {
+    child.unloaded_ = true;
+    child.unloading_ = true;
     // The active child hands the activation back to the child that was active
     // before it, as closing a window on a desktop does.
     if (!closing_ && child.subWindow_ != nullptr && child.subWindow_ == area_->currentSubWindow()) {
@@ -213,38 +267,71 @@ void MdiFrame::BeginUnload(MdiChild& child) {
             break;
         }
     }
-    child.unloaded_ = true;
-    child.unloading_ = true;
     child.Unloading();
 }
 
 void MdiFrame::ChildActivated(QMdiSubWindow* sub) {
-    if (sub != nullptr) {
-        const auto* child = qobject_cast<MdiChild*>(sub->widget());
-        const bool sizable = child != nullptr && !child->style_.fixedSize;
-        if (maximisedMode_ && sizable && !sub->isMaximized()) {
-            sub->showMaximized();
+    const auto* child = sub != nullptr ? qobject_cast<MdiChild*>(sub->widget()) : nullptr;
+    if (child != nullptr && !child->unloaded_ && !arranging_) {
+        // The state the user left the child active before in, if the user sizes
+        // it, is the state the next such child takes over.
+        const auto* before = lastActive_ != nullptr && lastActive_ != sub
+                                 ? qobject_cast<MdiChild*>(lastActive_->widget())
+                                 : nullptr;
+        if (before != nullptr && before->UserSized()) {
+            maximisedMode_ = lastActive_->isMaximized();
         }
-        if (sizable) {
+        lastActive_ = sub;
+        if (child->UserSized()) {
+            // It takes over the maximised state of the child active before it.
+            if (maximisedMode_ && !sub->isMaximized() && !sub->isMinimized()) {
+                sub->showMaximized();
+            }
             maximisedMode_ = sub->isMaximized();
-        } else if (sub->isMaximized()) {
-            // The area maximised this fixed dialog border because the child
-            // before it was maximised: it keeps its size, and the mode stays on
-            // for the next sizable child.
-            maximisedMode_ = true;
-            sub->showNormal();
+        } else if (child->style_.fixedSize && sub->isMaximized()) {
+            sub->showNormal();  // a fixed dialog border is never maximised
         }
+        RestoreOthers(*sub);
+        KeepInPlace(*sub);
     }
-    UpdateMenuBar();
+    FollowActiveChild();
 }
 
-void MdiFrame::UpdateMenuBar() {
+void MdiFrame::RestoreOthers(QMdiSubWindow& active) {
+    // Of the children the user sizes, only the active one shows maximised, as
+    // on any multiple-document desktop: the others wait restored behind it, and
+    // the menu bar holds no buttons but the active child's. The next of them to
+    // become active takes the maximised state over again.
+    const QScopedValueRollback arranging(arranging_, true);
+    bool restored = false;
+    for (QMdiSubWindow* other : area_->subWindowList()) {
+        const auto* behind = qobject_cast<MdiChild*>(other->widget());
+        if (other != &active && behind != nullptr && behind->UserSized() && other->isMaximized()) {
+            other->showNormal();  // which activates it
+            restored = true;
+        }
+    }
+    if (restored) {
+        area_->setActiveSubWindow(&active);
+    }
+}
+
+void MdiFrame::FollowActiveChild() {
     const MdiChild* child = CurrentChild();
     const QList<QAction*>& wanted =
         child != nullptr && !child->MenuItems().isEmpty() ? child->MenuItems() : menuItems_;
     if (menuBar()->actions() != wanted) {
         menuBar()->clear();
         menuBar()->addActions(wanted);
+    }
+    // The caption names the active child while it is maximised, as in any
+    // multiple-document frame.
+    QString caption = caption_;
+    if (child != nullptr && child->subWindow_->isMaximized() && !child->windowTitle().isEmpty()) {
+        caption += " - [" + child->windowTitle() + "]";
+    }
+    if (windowTitle() != caption) {
+        setWindowTitle(caption);
     }
 }
 

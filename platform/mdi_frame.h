@@ -36,6 +36,12 @@ class MdiChild : public QWidget {
         // never maximised; a sizable one opens at the frame's default size for a
         // new child, or maximised while the active child is.
         std::optional<std::pair<int, int>> fixedSize;
+        // A sizable child's designed client size, in twips: its size whenever it
+        // is not maximised. Without it, the frame's default size for a new child.
+        std::optional<std::pair<int, int>> designedSize;
+        // The frame's backdrop: always maximised and at the back, behind every
+        // other child, even while it is the active one.
+        bool backdrop = false;
     };
 
     explicit MdiChild(Style style);
@@ -65,6 +71,13 @@ class MdiChild : public QWidget {
     friend class MdiFrame;
 
     void Destroy();
+    // Without a control box, a child set to open maximised stays maximised:
+    // nothing restores or minimises it.
+    bool AlwaysMaximised() const noexcept {
+        return style_.backdrop || (style_.opensMaximised && !style_.controlBox);
+    }
+    // Sizable, and restored, minimised and maximised as the user chooses.
+    bool UserSized() const noexcept { return !style_.fixedSize && !AlwaysMaximised(); }
 
     Style style_;
     QList<QAction*> menuItems_;
@@ -80,7 +93,7 @@ class MdiFrame : public QMainWindow {
     Q_OBJECT
 
   public:
-    explicit MdiFrame(Program& program);
+    MdiFrame(Program& program, const QString& caption);
     ~MdiFrame() override;
 
     // Loads a child of the given kind: when none is open, makes one from the
@@ -134,21 +147,29 @@ class MdiFrame : public QMainWindow {
     friend class MdiChild;
 
     void Adopt(std::type_index kind, std::unique_ptr<MdiChild> child);
+    // The size and place a child takes whenever it is not maximised.
+    QRect NormalGeometry(const MdiChild& child, const QMdiSubWindow& sub) const;
+    // Keeps a child that is always maximised so, and the backdrop at the back.
+    void KeepInPlace(QMdiSubWindow& sub);
+    void RestoreOthers(QMdiSubWindow& active);
     // The first half of an unload: the child leaves the frame's table and stops.
     void BeginUnload(MdiChild& child);
     void ChildActivated(QMdiSubWindow* sub);
-    // Names the maximised active child in the frame's caption again, after an
-    // unloaded one that was maximised put the frame's own caption back.
-    void RefreshCaption();
-    void UpdateMenuBar();
+    // The menu bar shows the active child's menu, and the caption names it
+    // while it is maximised.
+    void FollowActiveChild();
 
     Program& program_;
+    QString caption_;  // the frame's own
     QMdiArea* area_;
     QList<QAction*> menuItems_;
-    // Whether the child last active was maximised: the next one to become active
-    // takes that state over, also when the last one was closed.
+    // Whether the child that the user sizes and that was last active was
+    // maximised: the next such child to become active takes that state over, also
+    // when the last one was closed.
     bool maximisedMode_ = false;
-    bool closing_ = false;  // every child is being unloaded
+    QPointer<QMdiSubWindow> lastActive_;
+    bool closing_ = false;    // every child is being unloaded
+    bool arranging_ = false;  // the frame itself changes children's states
     std::map<std::type_index, QPointer<MdiChild>> children_;
 };
 

@@ -65,7 +65,11 @@ QString Number(int horse) {
 }  // namespace
 
 Form1::Form1(Program& program, const RaceSettings& settings, Clock& clock, Generator& generator)
-    : MdiChild({.opensMaximised = true, .controlBox = true, .fixedSize = std::nullopt}),
+    : MdiChild({.opensMaximised = true,
+                .controlBox = true,
+                .fixedSize = std::nullopt,
+                .designedSize = std::nullopt,
+                .backdrop = false}),
       program_(program),
       settings_(settings),
       engine_(settings, *this, pump_, clock, generator) {

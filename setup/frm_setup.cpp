@@ -33,7 +33,11 @@ std::string Typed(const QLineEdit& box, const std::string& field) {
 
 frmSetUp::frmSetUp(Program& program, RaceSettings& settings, TextFileSlot& files,
                    std::filesystem::path directory)
-    : MdiChild({.opensMaximised = false, .controlBox = true, .fixedSize = std::nullopt}),
+    : MdiChild({.opensMaximised = false,
+                .controlBox = true,
+                .fixedSize = std::nullopt,
+                .designedSize = std::nullopt,
+                .backdrop = false}),
       program_(program),
       settings_(settings),
       files_(files, std::move(directory)) {

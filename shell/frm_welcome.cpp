@@ -11,7 +11,11 @@ const QColor kLightCyan(192, 255, 255);
 }  // namespace
 
 frmWelcome::frmWelcome()
-    : MdiChild({.opensMaximised = true, .controlBox = false, .fixedSize = std::nullopt}) {
+    : MdiChild({.opensMaximised = true,
+                .controlBox = false,
+                .fixedSize = std::nullopt,
+                .designedSize = std::nullopt,
+                .backdrop = true}) {
     setObjectName("frmWelcome");
     setWindowTitle("Welcome");
     setFont(MakeFont({kTimesNewRoman, 20.25, kBold}));

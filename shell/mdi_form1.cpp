@@ -14,7 +14,7 @@ namespace tessaro {
 MDIForm1::MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files,
                    std::filesystem::path directory, Clock& clock, Generator& generator,
                    SystemServices system)
-    : MdiFrame(program),
+    : MdiFrame(program, "Tessaro"),
       settings_(settings),
       files_(files),
       directory_(std::move(directory)),
@@ -22,7 +22,6 @@ MDIForm1::MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files
       generator_(generator),
       system_(system) {
     setObjectName("MDIForm1");
-    setWindowTitle("Tessaro");
     mnuHelp = AddMenuItem("mnuHelp", "Help");
     mnuStart = AddMenuItem("mnuStart", "Start");
     mnuSetUp = AddMenuItem("mnuSetUp", "SetUp");

@@ -451,6 +451,25 @@ TEST(AboutBoxTest, TheBoxCannotBeClosedOtherwise) {
     EXPECT_EQ(rig.frame->Find<frmAbout>(), about);
 }
 
+// The box has a fixed dialog border: dragging its corner or its edges leaves its
+// size as it was.
+TEST(AboutBoxTest, TheBoxCannotBeResized) {
+    GameRig rig;
+    QMdiSubWindow* sub = GameRig::SubWindow(OpenAbout(rig));
+    const QSize designed = sub->size();
+    const QPoint corner(sub->width() - 2, sub->height() - 2);
+    const QPoint right(sub->width() - 2, sub->height() / 2);
+    const QPoint bottom(sub->width() / 2, sub->height() - 2);
+    for (const QPoint from : {corner, right, bottom}) {
+        QTest::mouseMove(sub, from);
+        QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(sub, from + QPoint(150, 150));
+        QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, from + QPoint(150, 150));
+        EXPECT_EQ(sub->size(), designed);
+    }
+    EXPECT_EQ(sub->minimumSize(), sub->maximumSize());
+}
+
 // System Info starts the tool the registry names, or says it is unavailable and
 // leaves the box open as it was.
 TEST(AboutBoxTest, SystemInfoStartsTheToolOrSaysItIsUnavailable) {

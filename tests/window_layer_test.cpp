@@ -107,17 +107,27 @@ constexpr char kBackdrop[] = "Backdrop";
 constexpr char kPlain[] = "Plain";
 constexpr char kMenu[] = "Menu";
 constexpr char kRacer[] = "Racer";
+constexpr char kDesigned[] = "Designed";
 
 // Maximised, no control box, no menu: the welcome screen's kind.
 struct Backdrop final : MdiChild, Counted<kBackdrop> {
     Backdrop()
-        : MdiChild({.opensMaximised = true, .controlBox = false, .fixedSize = std::nullopt}) {
+        : MdiChild({.opensMaximised = true,
+                    .controlBox = false,
+                    .fixedSize = std::nullopt,
+                    .designedSize = std::nullopt,
+                    .backdrop = true}) {
         setWindowTitle(kBackdrop);
     }
 };
 // A normal sizable child without a menu, with a text box to take the focus.
 struct Plain final : MdiChild, Counted<kPlain> {
-    Plain() : MdiChild({.opensMaximised = false, .controlBox = true, .fixedSize = std::nullopt}) {
+    Plain()
+        : MdiChild({.opensMaximised = false,
+                    .controlBox = true,
+                    .fixedSize = std::nullopt,
+                    .designedSize = std::nullopt,
+                    .backdrop = false}) {
         setWindowTitle(kPlain);
         box = new QLineEdit(this);
     }
@@ -126,8 +136,11 @@ struct Plain final : MdiChild, Counted<kPlain> {
 // A normal child with a fixed size and a menu of its own.
 struct Menu final : MdiChild, Counted<kMenu> {
     Menu()
-        : MdiChild(
-              {.opensMaximised = false, .controlBox = true, .fixedSize = std::pair{4800, 3600}}) {
+        : MdiChild({.opensMaximised = false,
+                    .controlBox = true,
+                    .fixedSize = std::pair{4800, 3600},
+                    .designedSize = std::nullopt,
+                    .backdrop = false}) {
         setWindowTitle(kMenu);
         AddMenuItem("mnuHelp", "Help");
         AddMenuItem("mnuExit", "Exit");
@@ -135,15 +148,32 @@ struct Menu final : MdiChild, Counted<kMenu> {
 };
 // Maximised with a control box and a menu: the race window's kind.
 struct Racer final : MdiChild, Counted<kRacer> {
-    Racer() : MdiChild({.opensMaximised = true, .controlBox = true, .fixedSize = std::nullopt}) {
+    Racer()
+        : MdiChild({.opensMaximised = true,
+                    .controlBox = true,
+                    .fixedSize = std::nullopt,
+                    .designedSize = std::nullopt,
+                    .backdrop = false}) {
         setWindowTitle(kRacer);
         AddMenuItem("mnuExit", "Exit");
     }
 };
 
+// Maximised with a control box and a designed client size.
+struct Designed final : MdiChild, Counted<kDesigned> {
+    Designed()
+        : MdiChild({.opensMaximised = true,
+                    .controlBox = true,
+                    .fixedSize = std::nullopt,
+                    .designedSize = std::pair{4800, 3000},
+                    .backdrop = false}) {
+        setWindowTitle(kDesigned);
+    }
+};
+
 class TestFrame final : public MdiFrame {
   public:
-    explicit TestFrame(Program& program) : MdiFrame(program) {
+    explicit TestFrame(Program& program) : MdiFrame(program, "Frame") {
         AddMenuItem("mnuStart", "Start");
         AddMenuItem("mnuExit", "Exit");
     }
@@ -175,6 +205,23 @@ class FrameRig {
                 frame.Area().setActiveSubWindow(Sub(frame.Find<Child>()));
             } else if (verb == "close") {  // the close box
                 Sub(frame.Find<Child>())->close();
+            } else if (verb == "restore") {  // its restore button
+                Sub(frame.Find<Child>())->showNormal();
+            } else if (verb == "minimise") {
+                Sub(frame.Find<Child>())->showMinimized();
+            } else if (verb == "maximise") {
+                Sub(frame.Find<Child>())->showMaximized();
+            } else if (verb == "doubleclick") {  // on its title bar
+                QMdiSubWindow* sub = Sub(frame.Find<Child>());
+                const QPoint title(sub->width() / 2, sub->contentsMargins().top() / 2);
+                QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, title);
+                QTest::mouseDClick(sub, Qt::LeftButton, Qt::NoModifier, title);
+            } else if (verb == "menurestore") {  // its control menu's Restore
+                for (QAction* item : Sub(frame.Find<Child>())->systemMenu()->actions()) {
+                    if (item->text().remove('&') == "Restore") {
+                        item->trigger();
+                    }
+                }
             } else {
                 ADD_FAILURE() << "unknown step " << step;
             }
@@ -187,6 +234,8 @@ class FrameRig {
             apply.template operator()<Menu>();
         } else if (kind == kRacer) {
             apply.template operator()<Racer>();
+        } else if (kind == kDesigned) {
+            apply.template operator()<Designed>();
         } else {
             ADD_FAILURE() << "unknown kind " << step;
         }
@@ -208,6 +257,46 @@ class FrameRig {
             text += (text.empty() ? "" : " ") + sub->windowTitle().toStdString();
             if (sub->isMaximized()) {
                 text += "*";
+            }
+        }
+        return text;
+    }
+
+    // Each open child's state and size, as "Racer normal default": the state is
+    // maximised, normal or minimised; the size "full" fills the frame's area,
+    // "default" is the frame's default size for a new child, "designed" the
+    // designed client size, anything else is given in pixels. A child outside
+    // the area is marked "outside".
+    std::string Places() const {
+        const QRect area = frame.Area().viewport()->rect();
+        std::string text;
+        for (QMdiSubWindow* sub : frame.Area().subWindowList()) {
+            if (!sub->isVisible()) {
+                continue;
+            }
+            const auto* child = qobject_cast<MdiChild*>(sub->widget());
+            const QString state = sub->isMaximized()   ? "maximised"
+                                  : sub->isMinimized() ? "minimised"
+                                                       : "normal";
+            QString size = QString("%1x%2").arg(sub->width()).arg(sub->height());
+            if (sub->size() == area.size()) {
+                size = "full";
+            } else if (sub->size() == area.size() * 3 / 4) {
+                size = "default";
+            } else if (sub->isMinimized()) {
+                size = "title bar";
+            } else if (child->ChildStyle().fixedSize &&
+                       sub->size() == child->size().grownBy(sub->contentsMargins())) {
+                size = "fixed";
+            } else if (child->ChildStyle().designedSize &&
+                       sub->size() ==
+                           TwipsSize(*child, 4800, 3000).grownBy(sub->contentsMargins())) {
+                size = "designed";
+            }
+            text += (text.empty() ? "" : ", ") +
+                    QString("%1 %2 %3").arg(sub->windowTitle(), state, size).toStdString();
+            if (!area.contains(sub->geometry())) {
+                text += " outside";
             }
         }
         return text;
@@ -243,8 +332,9 @@ TEST(MdiFrameTest, ChildWindowRules) {
         std::map<std::string, int> destroyed;
     };
     // As in any multiple-document frame, only the active child is shown
-    // maximised; the others wait restored behind it, and the next one to become
-    // active takes over the maximised state.
+    // maximised, the backdrop aside, which always is; the others wait restored
+    // behind it, and the next one to become active takes over the maximised
+    // state.
     const std::vector<Case> cases = {
         {"no child: the frame's menu", {}, "", "", "Start Exit", {}, {}},
         {"a child without a menu keeps the frame's menu",
@@ -256,14 +346,14 @@ TEST(MdiFrameTest, ChildWindowRules) {
          {}},
         {"the active child's menu replaces the frame's",
          {"load:Backdrop", "load:Racer"},
-         "Backdrop Racer*",
+         "Backdrop* Racer*",
          "Racer",
          "Exit",
          {{"Backdrop", 1}, {"Racer", 1}},
          {}},
         {"a normal child opens maximised over a maximised active one",
          {"load:Backdrop", "load:Plain"},
-         "Backdrop Plain*",
+         "Backdrop* Plain*",
          "Plain",
          "Start Exit",
          {{"Backdrop", 1}, {"Plain", 1}},
@@ -277,7 +367,7 @@ TEST(MdiFrameTest, ChildWindowRules) {
          {}},
         {"loading an open and active child does nothing",
          {"load:Backdrop", "load:Racer", "load:Racer"},
-         "Backdrop Racer*",
+         "Backdrop* Racer*",
          "Racer",
          "Exit",
          {{"Backdrop", 1}, {"Racer", 1}},
@@ -333,7 +423,7 @@ TEST(MdiFrameTest, ChildWindowRules) {
          {}},
         {"a child with a fixed border keeps its size over a maximised one",
          {"load:Backdrop", "load:Menu", "activate:Backdrop", "activate:Menu"},
-         "Backdrop Menu",
+         "Backdrop* Menu",
          "Menu",
          "Help Exit",
          {{"Backdrop", 1}, {"Menu", 1}},
@@ -373,6 +463,88 @@ TEST(MdiFrameTest, ChildWindowRules) {
             EXPECT_EQ(rig.MenuBar(), c.menu);
             EXPECT_EQ(made, c.made);
             EXPECT_EQ(destroyed, c.destroyed);
+        }
+        SettleEvents();
+    }
+}
+
+// Restoring, minimising and maximising children: a restored child takes a
+// usable size inside the frame, a minimised one comes back, the backdrop stays
+// maximised whatever the others do, and the frame's rule for a new child holds.
+TEST(MdiFrameTest, RestoreMinimiseAndMaximise) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+        std::string places;
+        std::string active;
+    };
+    const std::vector<Case> cases = {
+        {"a child opened maximised restores to the default size",
+         {"load:Backdrop", "load:Racer", "restore:Racer"},
+         "Backdrop maximised full, Racer normal default",
+         "Racer"},
+        {"a child with a designed size restores to it",
+         {"load:Backdrop", "load:Designed", "restore:Designed"},
+         "Backdrop maximised full, Designed normal designed",
+         "Designed"},
+        {"the backdrop stays maximised behind a maximised child",
+         {"load:Backdrop", "load:Racer"},
+         "Backdrop maximised full, Racer maximised full",
+         "Racer"},
+        {"restored, maximised and minimised again: the backdrop stays as it is",
+         {"load:Backdrop", "load:Racer", "restore:Racer", "maximise:Racer", "minimise:Racer"},
+         "Backdrop maximised full, Racer minimised title bar",
+         "Racer"},
+        {"a minimised child comes back with a double-click",
+         {"load:Backdrop", "load:Racer", "minimise:Racer", "doubleclick:Racer"},
+         "Backdrop maximised full, Racer normal default",
+         "Racer"},
+        {"or with its control menu",
+         {"load:Backdrop", "load:Racer", "minimise:Racer", "menurestore:Racer"},
+         "Backdrop maximised full, Racer normal default",
+         "Racer"},
+        {"the backdrop fills the frame once a restored child is unloaded",
+         {"load:Backdrop", "load:Racer", "restore:Racer", "unload:Racer"},
+         "Backdrop maximised full",
+         "Backdrop"},
+        {"the backdrop cannot be restored or minimised",
+         {"load:Backdrop", "restore:Backdrop", "minimise:Backdrop"},
+         "Backdrop maximised full",
+         "Backdrop"},
+        {"a new child opens normal when the active one was restored",
+         {"load:Backdrop", "load:Racer", "restore:Racer", "load:Plain"},
+         "Backdrop maximised full, Racer normal default, Plain normal default",
+         "Plain"},
+        {"a new child opens normal over a fixed dialog border",
+         {"load:Backdrop", "load:Racer", "load:Menu", "load:Plain"},
+         "Backdrop maximised full, Racer normal default, Menu normal fixed, Plain normal default",
+         "Plain"},
+        {"a child maximised before a fixed dialog border is maximised again after it",
+         {"load:Backdrop", "load:Racer", "load:Menu", "unload:Menu"},
+         "Backdrop maximised full, Racer maximised full",
+         "Racer"},
+        {"activating the backdrop keeps it at the back",
+         {"load:Backdrop", "load:Plain", "activate:Backdrop"},
+         "Backdrop maximised full, Plain normal default",
+         "Backdrop"},
+    };
+    TestProgram test;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            FrameRig rig(test.program);
+            for (const std::string& step : c.steps) {
+                rig.Step(step);
+            }
+            EXPECT_EQ(rig.Places(), c.places);
+            EXPECT_EQ(rig.Active(), c.active);
+            // Whatever is active, the backdrop lies behind every other child.
+            if (Backdrop* backdrop = rig.frame.Find<Backdrop>()) {
+                const QObjectList& stack = rig.frame.Area().viewport()->children();
+                for (QMdiSubWindow* sub : rig.frame.Area().subWindowList()) {
+                    EXPECT_LE(stack.indexOf(FrameRig::Sub(backdrop)), stack.indexOf(sub));
+                }
+            }
         }
         SettleEvents();
     }
