@@ -1,6 +1,7 @@
 #include "info/frm_help.h"
 
 #include <QStringList>
+#include <vector>
 
 #include "info/publisher.h"
 #include "platform/controls.h"
@@ -30,18 +31,26 @@ QString Blanks(int count) {
     return QString(count, QLatin1Char(' '));
 }
 
-// Seven lines of the window font need a little more height than the table's
-// label has, which would cut its last row off. Rather than lose that row, the
-// label grows down to its text and lies over the top of the publisher's name
-// below it, which is blank there; the label lets the white window show through.
-void ShowAllLines(QLabel& label) {
-    const TwipsRect place = TwipsGeometry(label);
-    const double dpi = label.logicalDpiY();
-    const int needed = PixelsToTwips(label.heightForWidth(label.width()), dpi);
-    if (needed > place.height) {
-        label.setAutoFillBackground(false);
-        label.raise();
-        SetTwipsGeometry(label, {place.left, place.top, place.width, needed});
+// Seven lines of the window font can need more height than the table's label
+// has, which would cut its last row off or let it touch the publisher's name.
+// The label then grows down to its text, and the publisher's block below it
+// moves down by as much, clear of the last row.
+void ShowAllLines(QLabel& table, const std::vector<QLabel*>& below) {
+    const TwipsRect place = TwipsGeometry(table);
+    const double dpi = table.logicalDpiY();
+    const int needed = PixelsToTwips(table.heightForWidth(table.width()) + 1, dpi);
+    if (needed <= place.height) {
+        return;
+    }
+    SetTwipsGeometry(table, {place.left, place.top, place.width, needed});
+    const int overlap = place.top + needed - TwipsGeometry(*below.front()).top;
+    if (overlap <= 0) {
+        return;
+    }
+    for (QLabel* label : below) {
+        TwipsRect moved = TwipsGeometry(*label);
+        moved.top += overlap;
+        SetTwipsGeometry(*label, moved);
     }
 }
 
@@ -129,7 +138,7 @@ frmHelp1::frmHelp1()
 
     // The load.
     Label5->setText(SampleSpeeds());
-    ShowAllLines(*Label5);
+    ShowAllLines(*Label5, {Label6, Label7, Label8, Label9});
 }
 
 QString frmHelp1::SampleSpeeds() {

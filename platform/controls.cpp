@@ -59,9 +59,18 @@ class Decoration final : public QWidget {
     QPoint to_;
 };
 
-QAccessibleInterface* DecorationAccessible(const QString&, QObject* object) {
+QAccessibleInterface* ProgramAccessible(const QString& key, QObject* object) {
     if (auto* decoration = dynamic_cast<Decoration*>(object)) {
         return new QAccessibleWidget(decoration, QAccessible::Graphic);
+    }
+    // A top-level window made straight from a plain widget (the licence
+    // agreement) would reach a screen reader as a bare client area, which it
+    // does not announce: it is a dialog, named by its caption.
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget != nullptr && widget->isWindow() && widget->windowType() == Qt::Window &&
+        widget->metaObject()->superClass() == &QWidget::staticMetaObject &&
+        key == QLatin1String(widget->metaObject()->className())) {
+        return new QAccessibleWidget(widget, QAccessible::Dialog);
     }
     return nullptr;
 }
@@ -243,8 +252,8 @@ void InstallFontSubstitutions() {
                                {firstInstalled({"Liberation Serif", "DejaVu Serif", "Serif"})});
 }
 
-void InstallAccessibleDecorations() {
-    QAccessible::installFactory(DecorationAccessible);
+void InstallAccessibleRoles() {
+    QAccessible::installFactory(ProgramAccessible);
 }
 
 QColor Resolve(const Colour& colour, const QPalette& palette) {
@@ -317,6 +326,8 @@ QRadioButton* AddOptionButton(QWidget& window, const QString& caption, TwipsRect
 QPushButton* AddButton(QWidget& window, const QString& caption, TwipsRect rect,
                        std::optional<FontChoice> font) {
     auto* button = new QPushButton(caption, &window);
+    // Enter presses the button that has the focus, as the space bar does.
+    button->setAutoDefault(true);
     ApplyFont(*button, font);
     SetTwipsGeometry(*button, rect);
     return button;
@@ -393,10 +404,6 @@ void MakeLinkLabel(QLabel& label, const QString& address,
 
 void SetDefaultAndCancel(QWidget& window, QPushButton& defaultButton, QPushButton& cancelButton) {
     defaultButton.setDefault(true);
-    // A button with the focus takes Enter itself.
-    for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        button->setAutoDefault(true);
-    }
     new DialogKeys(window, defaultButton, cancelButton);  // owned by the window
 }
 

@@ -56,9 +56,10 @@ QColor Resolve(const Colour& colour, const QPalette& palette);
 // again whenever the application's palette changes.
 void SetColours(QWidget& widget, Colour background, Colour text);
 
-// Lines and rectangle outlines show to a screen reader as graphics. Called once
-// at start.
-void InstallAccessibleDecorations();
+// Lines and rectangle outlines show to a screen reader as graphics, and a
+// top-level window of the program's own as a dialog named by its caption.
+// Called once at start.
+void InstallAccessibleRoles();
 
 // A screen reader finds every control by its role and name. Labels and buttons
 // are named by the caption they show, as it changes; every other control is

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScopedValueRollback>
+#include <QShortcut>
 
 #include "platform/controls.h"
 #include "platform/program.h"
@@ -84,6 +85,9 @@ MdiFrame::MdiFrame(Program& program, const QString& caption)
     area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(area_);
     connect(area_, &QMdiArea::subWindowActivated, this, &MdiFrame::ChildActivated);
+    // Ctrl+F6 goes on to the next child, as in any multiple-document program.
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this);
+    connect(next, &QShortcut::activated, this, &MdiFrame::ActivateNextChild);
 }
 
 MdiFrame::~MdiFrame() {
@@ -163,6 +167,12 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
     }
     QMdiSubWindow* sub = area_->addSubWindow(child, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Ctrl+F4, the shortcut of the control menu's Close, closes the child that
+    // has the focus; held by every child for the whole frame, it would close
+    // none.
+    for (QAction* item : sub->systemMenu()->actions()) {
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
     if (child->style_.fixedSize) {
         sub->setFixedSize(sub->sizeHint());  // no corner or edge resizes it
     }
@@ -313,6 +323,20 @@ void MdiFrame::RestoreOthers(QMdiSubWindow& active) {
     }
     if (restored) {
         area_->setActiveSubWindow(&active);
+    }
+}
+
+void MdiFrame::ActivateNextChild() {
+    // The child active longest ago comes next, so the key goes round every
+    // child in turn. The backdrop stays behind the others, so it is left out.
+    const QMdiSubWindow* current = area_->currentSubWindow();
+    for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+        const auto* child = qobject_cast<MdiChild*>(sub->widget());
+        if (sub != current && sub->isVisible() && child != nullptr && !child->unloaded_ &&
+            !child->style_.backdrop) {
+            area_->setActiveSubWindow(sub);
+            return;
+        }
     }
 }
 

@@ -113,7 +113,7 @@ int Program::Exec() {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(kBuiltInTitle));
     InstallFontSubstitutions();
-    InstallAccessibleDecorations();
+    InstallAccessibleRoles();
 }
 
 Application::HandlerScope::HandlerScope() noexcept : HandlerScope(Instance()) {}

@@ -132,8 +132,10 @@ TEST(GateTest, TheWindowMatchesTheDesign) {
     EXPECT_EQ(gate->focusWidget(), gate->Text1);
     EXPECT_FALSE(gate->Option1->isChecked());
     EXPECT_FALSE(gate->Option2->isChecked());
-    EXPECT_FALSE(gate->Command1->isDefault() || gate->Command1->autoDefault());
-    EXPECT_FALSE(gate->Command2->isDefault() || gate->Command2->autoDefault());
+    // Neither is the default button: Enter does nothing unless a button has the
+    // focus (the keyboard tests press them).
+    EXPECT_FALSE(gate->Command1->isDefault());
+    EXPECT_FALSE(gate->Command2->isDefault());
 
     // Every line ends in a line break; the lone LF stays inside its line.
     EXPECT_EQ(gate->Text1->toPlainText(), "Line one\nLine two\nLine three\nstill three\n");

@@ -147,15 +147,18 @@ TEST(HelpWindowTest, TheSetupHelpWindowMatchesTheDesign) {
     const std::string label4 =
         "3. The speed of the horse race is determined by the speed of the computer used. You "
         "should try to select a speed which will run the horse race for one minute.";
+    // The publisher's block moves down by as much as the table grew past it.
+    const TwipsRect table5 = TwipsGeometry(*help->Label5);
+    const int shift = std::max(0, table5.top + table5.height - 6720);
     // clang-format off
     ExpectLabels(*help, {
         {"Label10", "SetUp Help",        {3960,  480, 2895, 615}, {kMsSansSerif, 13.5, kBold}, kWhite, ButtonText},
         {"Label2",  label2,              {1560, 1440, 8415, 975}, kHelpFont, kWhite, ButtonText},
         {"Label3",  label3,              {1560, 2640, 8535, 735}, kHelpFont, kWhite, ButtonText},
         {"Label4",  label4,              {1560, 3600, 9375, 855}, kHelpFont, kWhite, ButtonText},
-        {"Label6",  "Orlevant Associates", {2880, 6720, 4215, 255}, kPublisherFont, kWhite, ButtonText},
-        {"Label7",  kPublisherStreet,    {2880, 7080, 2175, 255}, kPublisherFont, kWhite, ButtonText},
-        {"Label8",  kPublisherCity,      {3600, 7560, 2655, 375}, kPublisherFont, kWhite, ButtonText},
+        {"Label6",  "Orlevant Associates", {2880, 6720 + shift, 4215, 255}, kPublisherFont, kWhite, ButtonText},
+        {"Label7",  kPublisherStreet,    {2880, 7080 + shift, 2175, 255}, kPublisherFont, kWhite, ButtonText},
+        {"Label8",  kPublisherCity,      {3600, 7560 + shift, 2655, 375}, kPublisherFont, kWhite, ButtonText},
     });
     // clang-format on
     EXPECT_EQ(help->Label10->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
@@ -178,6 +181,38 @@ TEST(HelpWindowTest, TheSetupHelpWindowMatchesTheDesign) {
             << row.toStdString();
     }
     EXPECT_LE(table.heightForWidth(table.width()), table.height());
+}
+
+// Every line of both help windows is in sight: no label's text touches or
+// overlaps another's. (CTest runs this also on a screen of 144 dots per inch.)
+TEST(HelpWindowTest, NoTextTouchesAnother) {
+    GameRig rig;
+    rig.frame->mnuHelp->trigger();
+    rig.frame->mnuSetUp->trigger();
+    rig.frame->Find<frmSetUp>()->mnuhelp->trigger();
+    for (const QWidget* window : {static_cast<QWidget*>(rig.frame->Find<frmhelp>()),
+                                  static_cast<QWidget*>(rig.frame->Find<frmHelp1>())}) {
+        ASSERT_NE(window, nullptr);
+        SCOPED_TRACE(window->objectName().toStdString());
+        // Where each label draws its text, in the window.
+        std::vector<std::pair<QString, QRect>> texts;
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) {
+                continue;
+            }
+            const int flags =
+                static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect drawn =
+                label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+            texts.emplace_back(label->objectName(), drawn.translated(label->pos()));
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                EXPECT_FALSE(texts[i].second.intersects(texts[j].second))
+                    << texts[i].first.toStdString() << " and " << texts[j].first.toStdString();
+            }
+        }
+    }
 }
 
 // Which windows are open and active, and what the menu bar shows, after the

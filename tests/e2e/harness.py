@@ -37,6 +37,12 @@ AT_SPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # Roles a screen reader announces as a window.
 WINDOW_ROLES = ("frame", "dialog", "window", "internal frame", "alert")
 
+# What a screen reader such as Orca listens to.
+SCREEN_READER_EVENTS = (
+    "object:state-changed", "object:children-changed", "object:property-change",
+    "object:text-changed", "object:text-caret-moved", "object:active-descendant-changed",
+    "object:selection-changed", "window", "focus")
+
 # Names of the default action, as toolkits spell them.
 DEFAULT_ACTIONS = ("press", "click", "activate", "toggle", "jump", "showmenu")
 
@@ -157,6 +163,8 @@ def wait_until(predicate, seconds=STEP_SECONDS, what="the condition holds", inte
             raise
         except Exception as error:  # an AT-SPI object may vanish between two calls
             last_error = error
+        if session is not None:
+            session.pump()
         if session is not None and not session.alive():
             raise ProgramEnded(f"the program ended ({session.describe_exit()}) while waiting "
                                f"until {what}")
@@ -172,14 +180,19 @@ class Session:
     files: settings file contents to use instead of the shipped ones, by file
     name (bytes or str). By default agree.dat holds "yes" so that the frame opens
     directly. window_manager: whether openbox manages the windows.
+    screen_reader: whether to listen to the program's accessibility events as
+    a screen reader does; the program sends most of them only to listeners.
     """
 
-    def __init__(self, executable, data_dir, files=None, window_manager=True, name="session"):
+    def __init__(self, executable, data_dir, files=None, window_manager=True, name="session",
+                 screen_reader=True):
         self.executable = os.path.abspath(executable)
         self.data_dir = os.path.abspath(data_dir)
         self.files = {"agree.dat": b"yes\r\n"}
         self.files.update(files or {})
         self.window_manager = window_manager
+        self.screen_reader = screen_reader
+        self.events_heard = 0
         self.name = name
         self.artifacts = os.environ.get("E2E_ARTIFACTS") or os.getcwd()
         self.work = None
@@ -307,6 +320,30 @@ class Session:
         Atspi.set_timeout(AT_SPI_CALL_MS, STARTUP_SECONDS * 1000)
         self.pyatspi = pyatspi
         self.atspi = Atspi
+        if self.screen_reader:
+            pyatspi.Registry.registerEventListener(self._hear, *SCREEN_READER_EVENTS)
+
+    def _hear(self, event):
+        self.events_heard += 1
+
+    def pump(self):
+        """Lets pyatspi take in the events the program has sent meanwhile."""
+        if self.pyatspi is None:
+            return
+        from gi.repository import GLib
+
+        context = GLib.MainContext.default()
+        for _ in range(1000):
+            if not context.pending():
+                break
+            context.iteration(False)
+
+    def pause(self, seconds):
+        """Waits, taking in events meanwhile."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.pump()
+            time.sleep(0.02)
 
     def start_program(self):
         """Starts the program in its folder; its standard error goes to a log."""
@@ -366,10 +403,11 @@ class Session:
     def wait_exit(self, seconds=STEP_SECONDS):
         """Waits until the program ends and returns its exit status, or None
         when it still runs after the time limit."""
-        try:
-            return self.program.wait(seconds)
-        except subprocess.TimeoutExpired:
-            return None
+        deadline = time.monotonic() + seconds
+        while self.program.poll() is None and time.monotonic() < deadline:
+            self.pump()
+            time.sleep(0.05)
+        return self.program.poll()
 
     def require_alive(self, when):
         if not self.alive():
@@ -757,11 +795,18 @@ def run_one(function, executable, data_dir):
         function(journey)
     except JourneyError as error:
         journey.check("the journey could be completed", False, str(error))
-    except Exception as error:  # a fault of the journey itself, reported as such
-        import traceback
+    except Exception as error:
+        session = journey.current
+        if session is not None and session.program is not None and not session.alive():
+            # An AT-SPI call to a program that has gone.
+            journey.check("the journey could be completed", False,
+                          f"the program ended ({session.describe_exit()}): {error}")
+        else:  # a fault of the journey itself
+            import traceback
 
-        traceback.print_exc(file=sys.stdout)
-        journey.check("the journey could be completed", False, f"{type(error).__name__}: {error}")
+            traceback.print_exc(file=sys.stdout)
+            journey.check("the journey could be completed", False,
+                          f"{type(error).__name__}: {error}")
     journey.note(f"took {time.monotonic() - started:.1f}s")
 
 

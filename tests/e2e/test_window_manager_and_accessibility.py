@@ -1,0 +1,484 @@
+#!/usr/bin/python3
+"""Journeys through Tessaro under a real window manager (openbox) and through
+the accessibility bus (AT-SPI), as a keyboard user and a screen reader user
+go: every window is announced as a window under its caption, actions done by
+a screen reader while a message box is open do not bring the program down,
+the frame's child windows keep usable sizes as they are restored, minimised
+and dragged, and the licence window and the frame answer the keyboard.
+
+Usage:
+    /usr/bin/python3 tests/e2e/test_window_manager_and_accessibility.py \\
+        <tessaro executable> <folder with the shipped data files> [journey ...]
+
+Each journey runs a copy of the program on an X server and buses of its own.
+Screenshots of failures go to $E2E_ARTIFACTS, or the current folder. The last
+line printed is "N passed, M failed"; the exit status is 0 only when all passed.
+"""
+
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness  # noqa: E402
+from harness import WINDOW_ROLES, JourneyError, wait_until  # noqa: E402
+
+FRAME_MENU = ["Help", "Start", "SetUp", "About", "Exit"]
+SETUP_MENU = ["Help", "Exit"]
+HELP_CAPTION = "Help 1 -- General Information"
+ABOUT_CAPTION = "About Tessaro"
+ACCEPT_OPTION = "I accept terms of the  License."
+# The frame's caption, alone or naming its maximised active child.
+FRAME_CAPTION = re.compile(r"^Tessaro( - \[(?P<child>.+)\])?$")
+
+# A child window restored from maximised or minimised must be at least this
+# big to be usable; a minimised one is a title bar stub lower than this.
+USABLE_SIZE = (300, 200)
+STUB_HEIGHT = 60
+# How far the About box's bottom right corner is dragged.
+DRAG = (150, 150)
+# How long the program is watched for a late crash or change after a step.
+SETTLE_SECONDS = 1.5
+
+
+# -- helpers of these journeys --------------------------------------------------
+
+def track_name(session):
+    """The race window's caption: the track name, line 9 of horse.dat."""
+    line = session.read_file("horse.dat").split(b"\r\n")[8].decode("cp1252")
+    return line[1:-1] if line.startswith('"') and line.endswith('"') else line
+
+
+def role_of(node):
+    return None if node is None else node.getRoleName()
+
+
+def check_window_role(journey, session, caption, node, kind):
+    """A window must be announced as a window, under its caption."""
+    if node is None:
+        seen = [(role_of(top), top.name) for top in session.top_levels()]
+        seen += [(role_of(child), child.name) for child in session.mdi_children()]
+        journey.check(f'the {kind} "{caption}" is exposed as a window named by its caption',
+                      False, f"no window of that name; windows seen: {seen}")
+        return
+    role = role_of(node)
+    journey.note(f'{kind} "{caption}": role "{role}"')
+    journey.check(f'the {kind} "{caption}" is exposed as a window named by its caption',
+                  role in WINDOW_ROLES, f'role "{role}"')
+
+
+def wait_menu(session, captions, seconds=harness.STEP_SECONDS):
+    wait_until(lambda: session.menu() == captions, seconds,
+               f"the menu bar shows {captions}", session=session)
+
+
+def watch_alive(session, seconds=SETTLE_SECONDS):
+    """Whether the program still runs after watching it for a while."""
+    return session.wait_exit(seconds) is None
+
+
+def end_by_frame_exit(journey, session):
+    """The frame's Exit ends the program with status 0."""
+    wait_menu(session, FRAME_MENU)
+    session.press_menu("Exit")
+    status = session.wait_exit(harness.STEP_SECONDS)
+    journey.check("the frame's Exit ends the program with exit status 0", status == 0,
+                  session.describe_exit())
+
+
+def extents_of(session, node):
+    return None if node is None else session.extents(node)
+
+
+def fills(inner, outer, slack=2):
+    """Whether a rectangle (x, y, width, height) covers another, to a few pixels."""
+    return inner is not None and outer is not None and all(
+        abs(a - b) <= slack for a, b in zip(inner, outer))
+
+
+def usable(extents):
+    return extents is not None and extents[2] >= USABLE_SIZE[0] and extents[3] >= USABLE_SIZE[1]
+
+
+def active_child_name(session):
+    """The child the frame's caption names: the active one, when maximised."""
+    frame = session.frame()
+    match = FRAME_CAPTION.match(frame.name) if frame is not None else None
+    return match.group("child") if match else None
+
+
+def mdi_buttons(session):
+    """The centres of the minimise, restore and close buttons that a maximised
+    child puts at the right end of the frame's menu bar. They are painted into
+    the menu bar without accessible nodes of their own, so they are found by
+    their ink: three buttons of one width, side by side, ending at the bar's
+    right end. Returns no centres when the bar's right end is blank."""
+    bar = session.find("menu bar", root=session.frame())
+    x0, y0, width, height = session.extents(bar)
+    screen_width, _, rgb = session.grab()
+
+    def inked(x):
+        for y in range(y0 + 2, y0 + height - 2):
+            i = (y * screen_width + x) * 3
+            if rgb[i] * 299 + rgb[i + 1] * 587 + rgb[i + 2] * 114 < 200 * 1000:
+                return True
+        return False
+
+    right = next((x for x in range(x0 + width - 1, x0 + width - 20, -1) if inked(x)), None)
+    if right is None:
+        return []
+    # Leftwards over the buttons, up to the first wide blank gap.
+    left, blank = right, 0
+    for x in range(right, max(x0, right - 150), -1):
+        if inked(x):
+            left, blank = x, 0
+        else:
+            blank += 1
+            if blank > 8:
+                break
+    step = (right - left + 1) / 3
+    if not 10 <= step <= 40:
+        return []
+    return [(round(left + step * (k + 0.5)), y0 + height // 2) for k in range(3)]
+
+
+def tab_until_focused(session, node, what, presses=8):
+    """Presses Tab until the node has the keyboard focus; returns how many
+    presses it took."""
+    for count in range(presses + 1):
+        if "focused" in session.states(node):
+            return count
+        session.key("Tab")
+        session.pause(0.2)
+    raise JourneyError(f"{what} did not get the focus after {presses} presses of Tab")
+
+
+# -- journeys ------------------------------------------------------------------
+
+def journey_accessibility_roles(journey):
+    """Every window of the program, the licence window, the frame and each
+    of its child windows, is announced as a window under its caption."""
+    with journey.session(files={"agree.dat": b"no\r\n"}) as session:
+        licence = wait_until(lambda: session.top_level("License"), harness.STARTUP_SECONDS,
+                             'the window "License" shows', session=session)
+        check_window_role(journey, session, "License", licence, "licence window")
+        session.do_action(session.wait_for("radio button", ACCEPT_OPTION, root=licence))
+        session.press("push button", "Next >", root=licence)
+
+        frame = session.wait_frame()
+        welcome = session.wait_mdi_child("Welcome")
+        frame = session.frame()
+        journey.note(f'frame "{frame.name}": role "{role_of(frame)}"')
+        journey.check("the frame is exposed as a window named by its caption",
+                      role_of(frame) in WINDOW_ROLES and FRAME_CAPTION.match(frame.name),
+                      f'role "{role_of(frame)}", name "{frame.name}"')
+        check_window_role(journey, session, "Welcome", welcome, "welcome screen")
+
+        # The race window takes the track name as its caption.
+        track = track_name(session)
+        session.press_menu("Start")
+        check_window_role(journey, session, track, session.wait_mdi_child(track), "race window")
+        wait_menu(session, ["Exit"])
+        session.press_menu("Exit")
+        session.wait_mdi_child_gone(track)
+
+        wait_menu(session, FRAME_MENU)
+        session.press_menu("SetUp")
+        check_window_role(journey, session, "SetUp", session.wait_mdi_child("SetUp"),
+                          "setup window")
+        wait_menu(session, SETUP_MENU)
+        session.press_menu("Help")
+        check_window_role(journey, session, HELP_CAPTION, session.wait_mdi_child(HELP_CAPTION),
+                          "setup help window")
+        wait_menu(session, ["Exit"])
+        session.press_menu("Exit")
+        session.wait_mdi_child_gone(HELP_CAPTION)
+        wait_menu(session, SETUP_MENU)
+        session.press_menu("Exit")
+        session.wait_mdi_child_gone("SetUp")
+
+        wait_menu(session, FRAME_MENU)
+        session.press_menu("Help")
+        check_window_role(journey, session, HELP_CAPTION, session.wait_mdi_child(HELP_CAPTION),
+                          "general help window")
+        wait_menu(session, ["Exit"])
+        session.press_menu("Exit")
+        session.wait_mdi_child_gone(HELP_CAPTION)
+
+        wait_menu(session, FRAME_MENU)
+        session.press_menu("About")
+        about = session.wait_mdi_child(ABOUT_CAPTION)
+        check_window_role(journey, session, ABOUT_CAPTION, about, "About box")
+        session.press("push button", "OK", root=about)
+        session.wait_mdi_child_gone(ABOUT_CAPTION)
+
+        end_by_frame_exit(journey, session)
+
+
+def refuse_a_horse_speed(session, window):
+    """Types a horse speed that is not a number and files it."""
+    speed = session.wait_for("text", "Horse Speed", root=window)
+    session.focus(speed)
+    wait_until(lambda: "focused" in session.states(speed), what="the Horse Speed box has the "
+               "keyboard focus", session=session)
+    session.key("ctrl+a")
+    session.type_text("fast")
+    wait_until(lambda: session.text_of(speed) == "fast", what='the Horse Speed box holds "fast"',
+               session=session)
+    session.press("push button", "File SetUp Information", root=window)
+
+
+def start_a_race(session, window):
+    session.press("push button", "Start Race", root=window)
+
+
+def race_to_the_finish(session, window):
+    """Starts a race and answers the last call; the race runs to its winner."""
+    session.press("push button", "Start Race", root=window)
+    session.answer_message_box()
+
+
+# The message boxes a child window opens, and the window's own menu.
+# name, frame menu item, window's menu, what opens the box, what the box says,
+# settings files
+MESSAGE_BOX_CASES = [
+    ("the setup window's refusal of a horse speed", "SetUp", SETUP_MENU, refuse_a_horse_speed,
+     "Horse Speed", {}),
+    ("the race window's last call for bets", "Start", ["Exit"], start_a_race,
+     "Last Call for Bets!", {"speed.dat": b".002\r\n"}),
+    ("the race window's winner", "Start", ["Exit"], race_to_the_finish, "The winner is",
+     {"speed.dat": b".002\r\n"}),
+]
+
+
+def journey_child_exit_while_message_box_open(journey):
+    """A screen reader reaches a child window's menu while a message box of
+    that window is open, where a mouse or keyboard user cannot: the window's
+    "Exit" there, then OK on the box, must leave the program running with the
+    window closed and the welcome screen showing, and the frame's Exit must
+    end it cleanly. Each case runs the program afresh."""
+    for case, opener, menu, open_box, message_part, files in MESSAGE_BOX_CASES:
+        with journey.session(files=files) as session:
+            session.wait_mdi_child("Welcome")
+            caption = track_name(session) if opener == "Start" else opener
+            session.press_menu(opener)
+            window = session.wait_mdi_child(caption)
+            open_box(session, window)
+            _, message = session.wait_message_box(30)
+            journey.check(f"{case}: the message box says {message_part!r}",
+                          message_part in message, message)
+
+            wait_menu(session, menu)
+            session.press_menu("Exit")
+            journey.check(f"{case}: the program runs on after the window's Exit with the box "
+                          "open", watch_alive(session), session.describe_exit())
+            box = session.message_box()
+            if box is not None:
+                session.do_action(session.find("push button", "OK", root=box[0]))
+            survived = watch_alive(session)
+            journey.check(f"{case}: the program runs on after OK on the box", survived,
+                          session.describe_exit())
+            if not survived:
+                continue
+            children = [child.name for child in session.mdi_children()]
+            journey.check(f"{case}: the window is closed, the welcome screen shows and no "
+                          "message box follows",
+                          caption not in children and "Welcome" in children
+                          and session.message_box() is None,
+                          f"children {children}, message box {session.message_box()}")
+            end_by_frame_exit(journey, session)
+
+
+def journey_child_window_sizes_under_window_manager(journey):
+    """Under openbox the frame opens maximised; the race window's restore
+    button gives it a usable size while the welcome screen stays maximised
+    behind it; a minimised race window comes back by a double click on its
+    title bar; the welcome screen fills the frame again once the race window
+    is gone; the About box keeps its size when its corner is dragged."""
+    with journey.session() as session:
+        session.wait_mdi_child("Welcome")
+        width, height = session.screen_size()
+
+        def frame_maximised():
+            x, y, w, h = session.extents(session.frame())
+            return x == 0 and w == width and y + h == height and h >= height - STUB_HEIGHT
+
+        try:
+            maximised = wait_until(frame_maximised, 5, "the frame fills the screen",
+                                   session=session)
+        except JourneyError:
+            maximised = False
+        journey.check("the frame opens maximised", maximised,
+                      f"frame at {extents_of(session, session.frame())} on a "
+                      f"{width}x{height} screen")
+
+        area = session.extents(session.mdi_area())
+        welcome_fills = lambda: fills(extents_of(session, session.mdi_child("Welcome")), area)  # noqa: E731
+        track = track_name(session)
+
+        # Restored from maximised by the button at the menu bar's right end.
+        session.press_menu("Start")
+        session.wait_mdi_child(track)
+        race_extents = lambda: extents_of(session, session.mdi_child(track))  # noqa: E731
+        wait_until(lambda: fills(race_extents(), area), 5, "the race window opens maximised",
+                   session=session)
+        buttons = mdi_buttons(session)
+        if journey.check("a maximised child shows its minimise, restore and close buttons "
+                         "at the right end of the menu bar", len(buttons) == 3, buttons):
+            session.click(*buttons[1])
+            with_suppressed_timeout(lambda: not fills(race_extents(), area), 3)
+            restored = race_extents()
+            journey.note(f"race window restored: {restored} in the area {area}")
+            journey.check("the restore button gives the race window a usable size",
+                          usable(restored) and not fills(restored, area), restored)
+            journey.check("the welcome screen stays maximised behind the restored race window",
+                          welcome_fills(), extents_of(session, session.mdi_child("Welcome")))
+        session.press_menu("Exit")
+        session.wait_mdi_child_gone(track)
+        with_suppressed_timeout(welcome_fills, 3)
+        journey.check("the welcome screen fills the area after the race window's Exit",
+                      welcome_fills(), extents_of(session, session.mdi_child("Welcome")))
+
+        # Minimised, then brought back by a double click on its title bar.
+        wait_menu(session, FRAME_MENU)
+        session.press_menu("Start")
+        session.wait_mdi_child(track)
+        wait_until(lambda: fills(race_extents(), area), 5, "the race window opens maximised",
+                   session=session)
+        buttons = mdi_buttons(session)
+        if len(buttons) == 3:
+            session.click(*buttons[0])
+            with_suppressed_timeout(lambda: race_extents()[3] < STUB_HEIGHT, 3)
+            stub = race_extents()
+            journey.note(f"race window minimised: {stub}")
+            if journey.check("the minimise button leaves a title bar stub", stub[3] < STUB_HEIGHT,
+                             stub):
+                session.click(stub[0] + stub[2] // 2, stub[1] + stub[3] // 2, repeat=2)
+                with_suppressed_timeout(lambda: usable(race_extents()), 3)
+                journey.check("a double click on the stub's title bar brings the race window "
+                              "back at a usable size", usable(race_extents()), race_extents())
+        session.press_menu("Exit")
+        session.wait_mdi_child_gone(track)
+        with_suppressed_timeout(welcome_fills, 3)
+        journey.check("the welcome screen fills the area after the second race window's Exit",
+                      welcome_fills(), extents_of(session, session.mdi_child("Welcome")))
+
+        # The About box has a fixed border.
+        wait_menu(session, FRAME_MENU)
+        session.press_menu("About")
+        about = session.wait_mdi_child(ABOUT_CAPTION)
+        before = session.extents(about)
+        corner = (before[0] + before[2] - 2, before[1] + before[3] - 2)
+        session.drag(corner, (corner[0] + DRAG[0], corner[1] + DRAG[1]))
+        session.pause(0.5)
+        after = session.extents(session.mdi_child(ABOUT_CAPTION))
+        journey.note(f"About box before the drag {before}, after {after}")
+        journey.check("dragging the About box's corner does not resize it",
+                      after[2:] == before[2:], f"{before[2]}x{before[3]} -> {after[2]}x{after[3]}")
+
+
+def with_suppressed_timeout(predicate, seconds):
+    """Waits until the predicate holds or the time is up, without failing: the
+    check that follows says what was seen."""
+    try:
+        wait_until(predicate, seconds)
+    except JourneyError:
+        pass
+
+
+def journey_licence_keyboard(journey):
+    """In the licence window, Return and Escape in the licence text do
+    nothing; the accept option chosen and "Next >" reached by Tab, Return
+    accepts as a click would."""
+    with journey.session(files={"agree.dat": b"no\r\n"}) as session:
+        licence = wait_until(lambda: session.top_level("License"), harness.STARTUP_SECONDS,
+                             'the window "License" shows', session=session)
+        text = session.wait_for("text", "License text", root=licence)
+        wait_until(lambda: "focused" in session.states(text), 5,
+                   "the licence text has the keyboard focus", session=session)
+        for key in ("Return", "Escape"):
+            session.key(key)
+            alive = watch_alive(session, 1.0)
+            still_open = alive and session.top_level("License") is not None \
+                and session.frame() is None
+            journey.check(f"{key} in the licence text leaves the licence window open",
+                          still_open and session.read_file("agree.dat") == b"no\r\n",
+                          f"{session.describe_exit()}, agree.dat {session.read_file('agree.dat')}")
+            if not alive:
+                return
+
+        accept = session.wait_for("radio button", ACCEPT_OPTION, root=licence)
+        tab_until_focused(session, accept, "the accept option")
+        session.key("space")
+        with_suppressed_timeout(lambda: "checked" in session.states(accept), 3)
+        journey.check("Space chooses the focused accept option",
+                      "checked" in session.states(accept), sorted(session.states(accept)))
+        next_button = session.wait_for("push button", "Next >", root=licence)
+        presses = tab_until_focused(session, next_button, '"Next >"')
+        journey.note(f'"Next >" reached by {presses} presses of Tab from the accept option')
+        session.key("Return")
+        with_suppressed_timeout(lambda: session.read_file("agree.dat") == b"yes\r\n", 3)
+        journey.check('Return on "Next >" records the acceptance in agree.dat',
+                      session.read_file("agree.dat") == b"yes\r\n",
+                      session.read_file("agree.dat"))
+        try:
+            frame = session.wait_frame(5)
+        except JourneyError as error:
+            frame = None
+            journey.note(str(error))
+        journey.check('Return on "Next >" opens the frame', frame is not None,
+                      session.describe_exit())
+
+
+def journey_frame_keyboard(journey):
+    """Ctrl+F4 closes the active child window that has a close box and leaves
+    the welcome screen alone; Ctrl+F6 activates the next child window."""
+    with journey.session() as session:
+        session.wait_mdi_child("Welcome")
+        wait_menu(session, FRAME_MENU)
+        session.key("ctrl+F4")
+        alive = watch_alive(session, 1.0)
+        journey.check("Ctrl+F4 leaves the welcome screen and the program alone",
+                      alive and session.mdi_child("Welcome") is not None,
+                      f"{session.describe_exit()}, children "
+                      f"{[child.name for child in session.mdi_children()] if alive else []}")
+        session.require_alive("after Ctrl+F4 on the welcome screen")
+
+        wait_menu(session, FRAME_MENU)
+        session.press_menu("Help")
+        session.wait_mdi_child(HELP_CAPTION)
+        wait_menu(session, ["Exit"])
+        session.key("ctrl+F4")
+        with_suppressed_timeout(lambda: session.mdi_child(HELP_CAPTION) is None, 3)
+        journey.check("Ctrl+F4 closes the general help window",
+                      session.mdi_child(HELP_CAPTION) is None,
+                      [child.name for child in session.mdi_children()])
+        session.require_alive("after Ctrl+F4 on the general help window")
+        journey.check("the welcome screen is still there",
+                      session.mdi_child("Welcome") is not None)
+
+        if session.mdi_child(HELP_CAPTION) is None:
+            wait_menu(session, FRAME_MENU)
+            session.press_menu("Help")
+            session.wait_mdi_child(HELP_CAPTION)
+        wait_until(lambda: active_child_name(session) == HELP_CAPTION, 5,
+                   "the general help window is the active child", session=session)
+        session.key("ctrl+F6")
+        with_suppressed_timeout(lambda: active_child_name(session) != HELP_CAPTION, 3)
+        journey.check("Ctrl+F6 activates the next child window",
+                      active_child_name(session) not in (None, HELP_CAPTION),
+                      f'frame caption "{session.frame().name}"')
+
+
+JOURNEYS = [
+    journey_accessibility_roles,
+    journey_child_exit_while_message_box_open,
+    journey_child_window_sizes_under_window_manager,
+    journey_licence_keyboard,
+    journey_frame_keyboard,
+]
+
+if __name__ == "__main__":
+    sys.exit(harness.main(JOURNEYS, seconds_per_journey=45))
