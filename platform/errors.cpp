@@ -12,6 +12,12 @@ std::string Describe(ErrorKind kind) {
             return "File cannot be opened for writing";
         case ErrorKind::CannotOpenForReading:
             return "File cannot be opened for reading";
+        case ErrorKind::ReadFailed:
+            return "File cannot be read to its end";
+        case ErrorKind::ValueTooLong:
+            return "Value too long";
+        case ErrorKind::LineTooLong:
+            return "Line too long";
     }
     return "Run-time error";
 }

@@ -14,6 +14,9 @@ enum class ErrorKind {
     InputPastEndOfFile,    // asking for a field when the file holds no more data
     CannotOpenForWriting,  // creating or replacing a file failed
     CannotOpenForReading,  // the file exists but cannot be read (a folder, no permission)
+    ReadFailed,            // reading stopped before the end of the file
+    ValueTooLong,          // a field far longer than any value the program stores
+    LineTooLong,           // a line far longer than any line of a text the program shows
 };
 
 // Short description of an error kind, e.g. "File not found".

@@ -1,8 +1,8 @@
 #include "platform/text_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -141,7 +141,34 @@ bool ReplaceWith(const fs::path& temporary, const fs::path& target) {
 
 }  // namespace
 
-std::string ReadFileBytes(const fs::path& path) {
+namespace {
+
+// An open file, read a block at a time.
+class FileSource final : public ByteSource {
+  public:
+    FileSource(std::FILE* file, fs::path path) : file_(file), path_(std::move(path)) {}
+    ~FileSource() override { std::fclose(file_); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const std::size_t count = std::fread(buffer, 1, size, file_);
+        if (count == 0 && std::ferror(file_) != 0) {
+            // The read ended before the end of the file: what was read so far
+            // must not pass for the whole file.
+            throw RuntimeError(ErrorKind::ReadFailed, path_, ErrnoText(errno));
+        }
+        return count;
+    }
+
+  private:
+    std::FILE* file_;
+    fs::path path_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenForReading(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) {
@@ -153,16 +180,15 @@ std::string ReadFileBytes(const fs::path& path) {
     if (status.type() != fs::file_type::regular) {
         throw RuntimeError(ErrorKind::CannotOpenForReading, path, "not an ordinary file");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+#endif
+    if (file == nullptr) {
         throw RuntimeError(ErrorKind::CannotOpenForReading, path, ErrnoText(errno));
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        throw RuntimeError(ErrorKind::CannotOpenForReading, path, "read error");
-    }
-    return std::move(content).str();
+    return std::make_unique<FileSource>(file, path);
 }
 
 ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
@@ -243,7 +269,7 @@ TextFileSlot::~TextFileSlot() {
 
 void TextFileSlot::OpenForInput(const fs::path& path) {
     Close();
-    reader_.emplace(ReadFileBytes(path), path);
+    reader_.emplace(OpenForReading(path), path);
     path_ = path;
 }
 
@@ -269,7 +295,7 @@ std::string TextFileSlot::ReadLine() {
     return reader_->ReadLine();
 }
 
-bool TextFileSlot::AtEndOfFile() const {
+bool TextFileSlot::AtEndOfFile() {
     RequireInput();
     return reader_->AtEnd();
 }

@@ -10,9 +10,10 @@
 
 namespace tessaro {
 
-// Reads a whole file. Throws RuntimeError: FileNotFound when nothing is at the
-// path, CannotOpenForReading when it is not a readable ordinary file.
-std::string ReadFileBytes(const std::filesystem::path& path);
+// Opens a file for reading. Throws RuntimeError: FileNotFound when nothing is at
+// the path, CannotOpenForReading when it is not a readable ordinary file; the
+// source throws ReadFailed when a read ends before the end of the file.
+std::unique_ptr<ByteSource> OpenForReading(const std::filesystem::path& path);
 
 // A file being replaced: the text goes to a temporary file in the same folder,
 // and Commit() flushes it to disk and renames it over the old file in one step,
@@ -59,7 +60,7 @@ class TextFileSlot {
 
     std::string ReadField();
     std::string ReadLine();
-    bool AtEndOfFile() const;
+    bool AtEndOfFile();
     // Writes the bytes followed by CR LF.
     void WriteLine(std::string_view bytes);
 

@@ -1,5 +1,8 @@
 #include "platform/text_reader.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/errors.h"
 
 namespace tessaro {
@@ -16,8 +19,85 @@ bool EndsField(char c) {
 }
 }  // namespace
 
+namespace {
+
+// Bytes already in memory: handed over as one block.
+class MemorySource final : public ByteSource {
+  public:
+    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const std::size_t count = std::min(size, bytes_.size() - pos_);
+        std::copy_n(bytes_.data() + pos_, count, buffer);
+        pos_ += count;
+        return count;
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t pos_ = 0;
+};
+
+constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+TextReader::TextReader(std::unique_ptr<ByteSource> source, std::filesystem::path path)
+    : source_(std::move(source)), path_(std::move(path)) {}
+
 TextReader::TextReader(std::string bytes, std::filesystem::path path)
-    : bytes_(std::move(bytes)), path_(std::move(path)) {}
+    : TextReader(std::make_unique<MemorySource>(std::move(bytes)), std::move(path)) {}
+
+TextReader::~TextReader() = default;
+TextReader::TextReader(TextReader&&) noexcept = default;
+TextReader& TextReader::operator=(TextReader&&) noexcept = default;
+
+std::optional<char> TextReader::Peek() {
+    if (pos_ >= block_.size()) {
+        // The block is used up: the next one takes its place.
+        block_.resize(kBlockBytes);
+        std::size_t filled = 0;
+        if (!started_) {
+            // Enough bytes to see a byte order mark whole.
+            while (filled < kByteOrderMark.size()) {
+                const std::size_t count =
+                    source_->Read(block_.data() + filled, kBlockBytes - filled);
+                if (count == 0) {
+                    break;
+                }
+                filled += count;
+            }
+        } else {
+            filled = source_->Read(block_.data(), kBlockBytes);
+        }
+        block_.resize(filled);
+        pos_ = 0;
+        if (!started_) {
+            started_ = true;
+            if (std::string_view(block_).starts_with(kByteOrderMark)) {
+                pos_ = kByteOrderMark.size();
+                return Peek();
+            }
+        }
+        if (block_.empty()) {
+            return std::nullopt;
+        }
+    }
+    return block_[pos_];
+}
+
+bool TextReader::AtEnd() {
+    return !Peek().has_value();
+}
+
+void TextReader::Append(std::string& text, char c, bool field) const {
+    if (text.size() >= kMaxValueBytes) {
+        throw RuntimeError(field ? ErrorKind::ValueTooLong : ErrorKind::LineTooLong, path_,
+                           "over " + std::to_string(kMaxValueBytes) + " bytes");
+    }
+    text += c;
+}
 
 void TextReader::ThrowPastEnd() const {
     throw RuntimeError(ErrorKind::InputPastEndOfFile, path_);
@@ -25,12 +105,13 @@ void TextReader::ThrowPastEnd() const {
 
 // Consumes the delimiter after a field: a comma, or a line end (CR LF as one).
 void TextReader::SkipFieldEnd() {
-    if (AtEnd()) {
+    const std::optional<char> c = Peek();
+    if (!c) {
         return;
     }
-    const char c = bytes_[pos_++];
-    if (c == kCr && pos_ < bytes_.size() && bytes_[pos_] == kLf) {
-        ++pos_;
+    Skip();
+    if (*c == kCr && Peek() == kLf) {
+        Skip();
     }
 }
 
@@ -38,35 +119,39 @@ std::string TextReader::ReadField() {
     if (AtEnd()) {
         ThrowPastEnd();
     }
-    while (!AtEnd() && bytes_[pos_] == kBlank) {
-        ++pos_;
+    while (Peek() == kBlank) {
+        Skip();
     }
     std::string field;
-    if (!AtEnd() && bytes_[pos_] == kQuote) {
-        const std::size_t start = pos_ + 1;
-        const std::size_t close = bytes_.find(kQuote, start);
-        if (close == std::string::npos) {
-            field = bytes_.substr(start);
-            pos_ = bytes_.size();
-            return field;
+    if (Peek() == kQuote) {
+        Skip();
+        for (std::optional<char> c = Peek(); c && *c != kQuote; c = Peek()) {
+            Append(field, *c, true);
+            Skip();
         }
-        field = bytes_.substr(start, close - start);
-        pos_ = close + 1;
-        while (!AtEnd() && !EndsField(bytes_[pos_])) {
-            ++pos_;
+        if (AtEnd()) {
+            return field;  // no closing quote: the field runs to the end
+        }
+        Skip();
+        for (std::optional<char> c = Peek(); c && !EndsField(*c); c = Peek()) {
+            Skip();
         }
         SkipFieldEnd();
         return field;
     }
-    const std::size_t start = pos_;
-    while (!AtEnd() && !EndsField(bytes_[pos_])) {
-        ++pos_;
+    // Blanks count only once something follows them: trailing ones are dropped.
+    std::size_t blanks = 0;
+    for (std::optional<char> c = Peek(); c && !EndsField(*c); c = Peek()) {
+        if (*c == kBlank) {
+            ++blanks;
+        } else {
+            for (; blanks > 0; --blanks) {
+                Append(field, kBlank, true);
+            }
+            Append(field, *c, true);
+        }
+        Skip();
     }
-    std::size_t end = pos_;
-    while (end > start && bytes_[end - 1] == kBlank) {
-        --end;
-    }
-    field = bytes_.substr(start, end - start);
     SkipFieldEnd();
     return field;
 }
@@ -75,17 +160,16 @@ std::string TextReader::ReadLine() {
     if (AtEnd()) {
         ThrowPastEnd();
     }
-    const std::size_t end = bytes_.find(kCr, pos_);
     std::string line;
-    if (end == std::string::npos) {
-        line = bytes_.substr(pos_);
-        pos_ = bytes_.size();
-        return line;
+    for (std::optional<char> c = Peek(); c && *c != kCr; c = Peek()) {
+        Append(line, *c, false);
+        Skip();
     }
-    line = bytes_.substr(pos_, end - pos_);
-    pos_ = end + 1;
-    if (pos_ < bytes_.size() && bytes_[pos_] == kLf) {
-        ++pos_;
+    if (Peek() == kCr) {
+        Skip();
+        if (Peek() == kLf) {
+            Skip();
+        }
     }
     return line;
 }

@@ -15,7 +15,9 @@
 #include <QString>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,8 +42,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        entries[name] =
-            entry.is_directory() ? std::string("<folder>") : ReadFileBytes(entry.path());
+        std::ifstream in(entry.path(), std::ios::binary);
+        entries[name] = entry.is_directory() ? std::string("<folder>")
+                                             : std::string(std::istreambuf_iterator<char>(in), {});
     }
     return entries;
 }

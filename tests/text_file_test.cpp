@@ -27,23 +27,30 @@ RuntimeError CatchRuntimeError(F&& action) {
     throw std::logic_error("no run-time error was raised");
 }
 
-TEST(ReadFileBytesTest, ReportsMissingAndUnreadableFilesWithTheirPath) {
+TEST(OpenForReadingTest, ReportsMissingAndUnreadableFilesWithTheirPath) {
     TempDir dir;
-    const RuntimeError missing = CatchRuntimeError([&] { ReadFileBytes(dir / "horse.dat"); });
+    const RuntimeError missing = CatchRuntimeError([&] { OpenForReading(dir / "horse.dat"); });
     EXPECT_EQ(missing.kind(), ErrorKind::FileNotFound);
     EXPECT_EQ(missing.path(), dir / "horse.dat");
     EXPECT_NE(std::string(missing.what()).find("horse.dat"), std::string::npos);
 
     fs::create_directory(dir / "speed.dat");
-    const RuntimeError folder = CatchRuntimeError([&] { ReadFileBytes(dir / "speed.dat"); });
+    const RuntimeError folder = CatchRuntimeError([&] { OpenForReading(dir / "speed.dat"); });
     EXPECT_EQ(folder.kind(), ErrorKind::CannotOpenForReading);
 }
 
-TEST(ReadFileBytesTest, KeepsEveryByte) {
+TEST(OpenForReadingTest, KeepsEveryByte) {
     TempDir dir;
-    const std::string bytes("a\r\nb\nc\rd\0e\xFF", 12);
+    std::string bytes("a\r\nb\nc\rd\0e\xFF", 12);
+    bytes += std::string(150 * 1024, 'z');  // over more than one read
     dir.Write("x.dat", bytes);
-    EXPECT_EQ(ReadFileBytes(dir / "x.dat"), bytes);
+    const std::unique_ptr<ByteSource> source = OpenForReading(dir / "x.dat");
+    std::string read;
+    std::string block(64 * 1024, '\0');
+    while (const std::size_t count = source->Read(block.data(), block.size())) {
+        read.append(block, 0, count);
+    }
+    EXPECT_EQ(read, bytes);
 }
 
 TEST(ReplacementFileTest, ReplacesTheWholeOldContent) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,22 +30,45 @@ void PrintTo(const FieldCase& c, std::ostream* out) {
 
 class FieldReaderTest : public ::testing::TestWithParam<FieldCase> {};
 
+// Hands its bytes over one at a time, so that every value and line end is split
+// between two reads.
+class TrickleSource final : public ByteSource {
+  public:
+    explicit TrickleSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+        if (pos_ >= bytes_.size() || size == 0) {
+            return 0;
+        }
+        *buffer = bytes_[pos_++];
+        return 1;
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t pos_ = 0;
+};
+
 TEST_P(FieldReaderTest, ReadsListInputFields) {
     const FieldCase& c = GetParam();
-    TextReader reader(c.bytes, "test.dat");
-    for (std::size_t i = 0; i < c.fields.size(); ++i) {
-        EXPECT_EQ(reader.ReadField(), c.fields[i]) << "field " << i;
-    }
-    if (c.pastEndNext) {
-        try {
-            reader.ReadField();
-            ADD_FAILURE() << "expected input past end of file";
-        } catch (const RuntimeError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::InputPastEndOfFile);
-            EXPECT_EQ(error.path(), "test.dat");
+    for (const bool trickle : {false, true}) {
+        SCOPED_TRACE(trickle ? "a byte at a time" : "all at once");
+        TextReader reader = trickle
+                                ? TextReader(std::make_unique<TrickleSource>(c.bytes), "test.dat")
+                                : TextReader(c.bytes, "test.dat");
+        for (std::size_t i = 0; i < c.fields.size(); ++i) {
+            EXPECT_EQ(reader.ReadField(), c.fields[i]) << "field " << i;
         }
-    } else {
-        EXPECT_NO_THROW(reader.ReadField());
+        if (c.pastEndNext) {
+            try {
+                reader.ReadField();
+                ADD_FAILURE() << "expected input past end of file";
+            } catch (const RuntimeError& error) {
+                EXPECT_EQ(error.kind(), ErrorKind::InputPastEndOfFile);
+                EXPECT_EQ(error.path(), "test.dat");
+            }
+        } else {
+            EXPECT_NO_THROW(reader.ReadField());
+        }
     }
 }
 
@@ -69,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"BlanksOnlyGiveEmptyField", "   ", {""}, true},
         FieldCase{"CapitalsKept", "No\r\n", {"No"}, true},
         FieldCase{"TwoWordsOneField", "no thanks\r\n", {"no thanks"}, true},
-        FieldCase{"MoreDataLeft", "1\r\n2\r\n3\r\n", {"1", "2"}, false}),
+        FieldCase{"MoreDataLeft", "1\r\n2\r\n3\r\n", {"1", "2"}, false},
+        FieldCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBFno\r\n", {"no"}, true},
+        FieldCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {}, true},
+        FieldCase{"ByteOrderMarkLaterIsText", "a\r\n\xEF\xBB\xBF", {"a", "\xEF\xBB\xBF"}, true},
+        FieldCase{"PartOfAMarkIsText", "\xEF\xBBno", {"\xEF\xBBno"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LineCase {
@@ -86,13 +116,18 @@ class LineReaderTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineReaderTest, ReadsLinesToEndOfFile) {
     const LineCase& c = GetParam();
-    TextReader reader(c.bytes, "license.txt");
-    std::vector<std::string> lines;
-    while (!reader.AtEnd()) {
-        lines.push_back(reader.ReadLine());
+    for (const bool trickle : {false, true}) {
+        SCOPED_TRACE(trickle ? "a byte at a time" : "all at once");
+        TextReader reader =
+            trickle ? TextReader(std::make_unique<TrickleSource>(c.bytes), "license.txt")
+                    : TextReader(c.bytes, "license.txt");
+        std::vector<std::string> lines;
+        while (!reader.AtEnd()) {
+            lines.push_back(reader.ReadLine());
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_THROW(reader.ReadLine(), RuntimeError);
     }
-    EXPECT_EQ(lines, c.lines);
-    EXPECT_THROW(reader.ReadLine(), RuntimeError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"LoneLfStaysInLine", "ab\ncd\n", {"ab\ncd\n"}},
                       LineCase{"LfCrIsLfThenLineEnd", "ab\n\rcd", {"ab\n", "cd"}},
                       LineCase{"EmptyLinesKept", "\r\n\r\nx", {"", "", "x"}},
-                      LineCase{"CommasAndQuotesArePlain", "\"a\",b\r\n", {"\"a\",b"}}),
+                      LineCase{"CommasAndQuotesArePlain", "\"a\",b\r\n", {"\"a\",b"}},
+                      LineCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF" "ab\r\n", {"ab"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextReaderTest, FieldsAndLinesShareOnePosition) {
@@ -112,6 +148,93 @@ TEST(TextReaderTest, FieldsAndLinesShareOnePosition) {
     EXPECT_EQ(reader.ReadLine(), " rest of line");
     EXPECT_EQ(reader.ReadField(), "second");
     EXPECT_TRUE(reader.AtEnd());
+}
+
+// A value or a line far longer than any the program stores is refused, naming
+// the file; one at the limit is read whole, also across the reader's blocks.
+TEST(TextReaderTest, RefusesValuesAndLinesPastTheLimit) {
+    const std::size_t limit = TextReader::kMaxValueBytes;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool line;  // read as a line, else as a field
+        std::optional<ErrorKind> error;
+    };
+    const std::string atLimit(limit, 'x');
+    const std::string pastLimit(limit + 1, 'x');
+    const std::vector<Case> cases = {
+        {"a field at the limit", atLimit + "\r\n", false, std::nullopt},
+        {"a field past it", pastLimit + "\r\n", false, ErrorKind::ValueTooLong},
+        {"a quoted field past it", "\"" + pastLimit + "\"\r\n", false, ErrorKind::ValueTooLong},
+        {"trailing blanks do not count", atLimit + std::string(limit, ' ') + "\r\n", false,
+         std::nullopt},
+        {"leading blanks do not count", std::string(3 * limit, ' ') + "4\r\n", false, std::nullopt},
+        {"what follows a closing quote does not count",
+         "\"4\"" + std::string(3 * limit, 'x') + "\r\n", false, std::nullopt},
+        {"a line at the limit", atLimit + "\r\n", true, std::nullopt},
+        {"a line past it", pastLimit, true, ErrorKind::LineTooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextReader reader(c.bytes, "horse.dat");
+        try {
+            const std::string value = c.line ? reader.ReadLine() : reader.ReadField();
+            EXPECT_FALSE(c.error);
+            EXPECT_LE(value.size(), limit);
+        } catch (const RuntimeError& error) {
+            ASSERT_TRUE(c.error);
+            EXPECT_EQ(error.kind(), *c.error);
+            EXPECT_EQ(error.path(), "horse.dat");
+        }
+    }
+}
+
+// The reader takes from its source only what the fields asked for need: the
+// first fields of an endless file come after two blocks at most.
+TEST(TextReaderTest, ReadsOnlyWhatItNeeds) {
+    class Endless final : public ByteSource {
+      public:
+        std::size_t Read(char* buffer, std::size_t size) override {
+            for (std::size_t i = 0; i < size; ++i) {
+                buffer[i] = "4\r\n"[(given + i) % 3];
+            }
+            given += size;
+            return size;
+        }
+        std::size_t given = 0;
+    };
+    auto source = std::make_unique<Endless>();
+    const Endless& endless = *source;
+    TextReader reader(std::move(source), "horse.dat");
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(reader.ReadField(), "4");
+    }
+    EXPECT_LE(endless.given, 2 * TextReader::kMaxValueBytes);
+}
+
+// A read that fails midway is an error naming the file, never a short file.
+TEST(TextReaderTest, AFailedReadIsAnErrorNotAnEnd) {
+    class Failing final : public ByteSource {
+      public:
+        std::size_t Read(char* buffer, std::size_t size) override {
+            if (calls++ == 0 && size >= 3) {
+                std::copy_n("4\r\n", 3, buffer);
+                return 3;
+            }
+            throw RuntimeError(ErrorKind::ReadFailed, "horse.dat", "Input/output error");
+        }
+        int calls = 0;
+    };
+    TextReader reader(std::make_unique<Failing>(), "horse.dat");
+    EXPECT_EQ(reader.ReadField(), "4");
+    try {
+        reader.ReadField();
+        ADD_FAILURE() << "the failed read passed for the end of the file";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::ReadFailed);
+        EXPECT_EQ(std::string(error.what()),
+                  "File cannot be read to its end: horse.dat (Input/output error)");
+    }
 }
 
 // Every value the writer accepts reads back exactly; plain values keep the

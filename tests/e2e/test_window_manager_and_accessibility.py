@@ -1,32 +1,36 @@
 #!/usr/bin/python3
 """Journeys through Tessaro under a real window manager (openbox) and through
-the accessibility bus (AT-SPI), as a keyboard user and a screen reader user
-go: every window is announced as a window under its caption, actions done by
-a screen reader while a message box is open do not bring the program down,
-the frame's child windows keep usable sizes as they are restored, minimised
-and dragged, and the licence window and the frame answer the keyboard.
+the accessibility bus (AT-SPI), as keyboard and screen reader users go: every
+window is announced as a window under its caption; a child window's Exit,
+reached by a screen reader while a message box of that window is open, does
+not bring the program down; the frame's child windows keep usable sizes as
+they are restored, minimised and dragged; the licence window and the frame
+answer the keyboard.
 
 Usage:
     /usr/bin/python3 tests/e2e/test_window_manager_and_accessibility.py \\
         <tessaro executable> <folder with the shipped data files> [journey ...]
 
-Each journey runs a copy of the program on an X server and buses of its own.
-Screenshots of failures go to $E2E_ARTIFACTS, or the current folder. The last
-line printed is "N passed, M failed"; the exit status is 0 only when all passed.
+Each journey runs in a process of its own, on an X server and buses of its
+own. Screenshots of failures go to $E2E_ARTIFACTS, or the current folder. The
+last line printed is "N passed, M failed"; the exit status is 0 only when
+every check passed.
 """
 
 import os
 import re
 import sys
-import time
 
+# No bytecode caches in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
-from harness import WINDOW_ROLES, JourneyError, wait_until  # noqa: E402
+from harness import STARTUP_SECONDS, WINDOW_ROLES, JourneyError, settle, wait_until  # noqa: E402
 
 FRAME_MENU = ["Help", "Start", "SetUp", "About", "Exit"]
 SETUP_MENU = ["Help", "Exit"]
+CHILD_MENU = ["Exit"]
 HELP_CAPTION = "Help 1 -- General Information"
 ABOUT_CAPTION = "About Tessaro"
 ACCEPT_OPTION = "I accept terms of the  License."
@@ -51,27 +55,23 @@ def track_name(session):
     return line[1:-1] if line.startswith('"') and line.endswith('"') else line
 
 
-def role_of(node):
-    return None if node is None else node.getRoleName()
+def x_titles(session):
+    """The titles of the program's top-level windows, as the X server has them."""
+    return [session.xdotool("getwindowname", window, check=False).strip()
+            for window in session.program_windows()]
 
 
-def check_window_role(journey, session, caption, node, kind):
+def check_window(journey, session, kind, caption, node):
     """A window must be announced as a window, under its caption."""
+    what = f'the {kind} "{caption}" is announced as a window named by its caption'
     if node is None:
-        seen = [(role_of(top), top.name) for top in session.top_levels()]
-        seen += [(role_of(child), child.name) for child in session.mdi_children()]
-        journey.check(f'the {kind} "{caption}" is exposed as a window named by its caption',
-                      False, f"no window of that name; windows seen: {seen}")
+        seen = [(child.getRoleName(), child.name)
+                for child in session.top_levels() + session.mdi_children()]
+        journey.check(what, False, f"no window of that name; windows seen: {seen}")
         return
-    role = role_of(node)
-    journey.note(f'{kind} "{caption}": role "{role}"')
-    journey.check(f'the {kind} "{caption}" is exposed as a window named by its caption',
-                  role in WINDOW_ROLES, f'role "{role}"')
-
-
-def wait_menu(session, captions, seconds=harness.STEP_SECONDS):
-    wait_until(lambda: session.menu() == captions, seconds,
-               f"the menu bar shows {captions}", session=session)
+    role = node.getRoleName()
+    journey.note(f'{kind} "{node.name}": role "{role}"')
+    journey.check(what, role in WINDOW_ROLES, f'role "{role}"')
 
 
 def watch_alive(session, seconds=SETTLE_SECONDS):
@@ -79,13 +79,13 @@ def watch_alive(session, seconds=SETTLE_SECONDS):
     return session.wait_exit(seconds) is None
 
 
-def end_by_frame_exit(journey, session):
+def end_by_frame_exit(journey, session, case=None):
     """The frame's Exit ends the program with status 0."""
-    wait_menu(session, FRAME_MENU)
+    session.wait_menu(FRAME_MENU)
     session.press_menu("Exit")
-    status = session.wait_exit(harness.STEP_SECONDS)
-    journey.check("the frame's Exit ends the program with exit status 0", status == 0,
-                  session.describe_exit())
+    status = session.wait_exit()
+    journey.check(f"{case + ': ' if case else ''}the frame's Exit ends the program with exit "
+                  "status 0", status == 0, session.describe_exit())
 
 
 def extents_of(session, node):
@@ -115,8 +115,7 @@ def mdi_buttons(session):
     the menu bar without accessible nodes of their own, so they are found by
     their ink: three buttons of one width, side by side, ending at the bar's
     right end. Returns no centres when the bar's right end is blank."""
-    bar = session.find("menu bar", root=session.frame())
-    x0, y0, width, height = session.extents(bar)
+    x0, y0, width, height = session.extents(session.menu_bar())
     screen_width, _, rgb = session.grab()
 
     def inked(x):
@@ -158,59 +157,52 @@ def tab_until_focused(session, node, what, presses=8):
 # -- journeys ------------------------------------------------------------------
 
 def journey_accessibility_roles(journey):
-    """Every window of the program, the licence window, the frame and each
-    of its child windows, is announced as a window under its caption."""
+    """Every window of the program, the licence window, the frame and each of
+    the frame's child windows, is announced as a window under its caption."""
     with journey.session(files={"agree.dat": b"no\r\n"}) as session:
-        licence = wait_until(lambda: session.top_level("License"), harness.STARTUP_SECONDS,
-                             'the window "License" shows', session=session)
-        check_window_role(journey, session, "License", licence, "licence window")
+        licence = wait_until(lambda: session.top_level("License"), STARTUP_SECONDS,
+                             'a window named "License" shows', session=session)
+        check_window(journey, session, "licence window", "License", licence)
+        journey.check("the licence window's accessible name is its title on the screen",
+                      licence.name in x_titles(session), x_titles(session))
         session.do_action(session.wait_for("radio button", ACCEPT_OPTION, root=licence))
         session.press("push button", "Next >", root=licence)
 
-        frame = session.wait_frame()
+        session.wait_frame()
         welcome = session.wait_mdi_child("Welcome")
         frame = session.frame()
-        journey.note(f'frame "{frame.name}": role "{role_of(frame)}"')
-        journey.check("the frame is exposed as a window named by its caption",
-                      role_of(frame) in WINDOW_ROLES and FRAME_CAPTION.match(frame.name),
-                      f'role "{role_of(frame)}", name "{frame.name}"')
-        check_window_role(journey, session, "Welcome", welcome, "welcome screen")
+        journey.note(f'frame "{frame.name}": role "{frame.getRoleName()}"')
+        journey.check("the frame is announced as a window named by its caption",
+                      frame.getRoleName() in WINDOW_ROLES and FRAME_CAPTION.match(frame.name)
+                      and frame.name in x_titles(session),
+                      f'role "{frame.getRoleName()}", name "{frame.name}", '
+                      f"titles on the screen {x_titles(session)}")
+        check_window(journey, session, "welcome screen", "Welcome", welcome)
 
-        # The race window takes the track name as its caption.
+        def open_child(kind, caption, menu_showing, opener):
+            session.wait_menu(menu_showing)
+            session.press_menu(opener)
+            check_window(journey, session, kind, caption, session.wait_mdi_child(caption))
+
+        def close_child(caption, own_menu):
+            session.wait_menu(own_menu)
+            session.press_menu("Exit")
+            session.wait_mdi_child_gone(caption)
+
         track = track_name(session)
-        session.press_menu("Start")
-        check_window_role(journey, session, track, session.wait_mdi_child(track), "race window")
-        wait_menu(session, ["Exit"])
-        session.press_menu("Exit")
-        session.wait_mdi_child_gone(track)
+        open_child("race window", track, FRAME_MENU, "Start")
+        close_child(track, CHILD_MENU)
+        open_child("setup window", "SetUp", FRAME_MENU, "SetUp")
+        open_child("setup help window", HELP_CAPTION, SETUP_MENU, "Help")
+        close_child(HELP_CAPTION, CHILD_MENU)
+        close_child("SetUp", SETUP_MENU)
+        open_child("general help window", HELP_CAPTION, FRAME_MENU, "Help")
+        close_child(HELP_CAPTION, CHILD_MENU)
 
-        wait_menu(session, FRAME_MENU)
-        session.press_menu("SetUp")
-        check_window_role(journey, session, "SetUp", session.wait_mdi_child("SetUp"),
-                          "setup window")
-        wait_menu(session, SETUP_MENU)
-        session.press_menu("Help")
-        check_window_role(journey, session, HELP_CAPTION, session.wait_mdi_child(HELP_CAPTION),
-                          "setup help window")
-        wait_menu(session, ["Exit"])
-        session.press_menu("Exit")
-        session.wait_mdi_child_gone(HELP_CAPTION)
-        wait_menu(session, SETUP_MENU)
-        session.press_menu("Exit")
-        session.wait_mdi_child_gone("SetUp")
-
-        wait_menu(session, FRAME_MENU)
-        session.press_menu("Help")
-        check_window_role(journey, session, HELP_CAPTION, session.wait_mdi_child(HELP_CAPTION),
-                          "general help window")
-        wait_menu(session, ["Exit"])
-        session.press_menu("Exit")
-        session.wait_mdi_child_gone(HELP_CAPTION)
-
-        wait_menu(session, FRAME_MENU)
+        session.wait_menu(FRAME_MENU)
         session.press_menu("About")
         about = session.wait_mdi_child(ABOUT_CAPTION)
-        check_window_role(journey, session, ABOUT_CAPTION, about, "About box")
+        check_window(journey, session, "About box", ABOUT_CAPTION, about)
         session.press("push button", "OK", root=about)
         session.wait_mdi_child_gone(ABOUT_CAPTION)
 
@@ -221,8 +213,8 @@ def refuse_a_horse_speed(session, window):
     """Types a horse speed that is not a number and files it."""
     speed = session.wait_for("text", "Horse Speed", root=window)
     session.focus(speed)
-    wait_until(lambda: "focused" in session.states(speed), what="the Horse Speed box has the "
-               "keyboard focus", session=session)
+    wait_until(lambda: "focused" in session.states(speed),
+               what="the Horse Speed box has the keyboard focus", session=session)
     session.key("ctrl+a")
     session.type_text("fast")
     wait_until(lambda: session.text_of(speed) == "fast", what='the Horse Speed box holds "fast"',
@@ -240,15 +232,15 @@ def race_to_the_finish(session, window):
     session.answer_message_box()
 
 
-# The message boxes a child window opens, and the window's own menu.
-# name, frame menu item, window's menu, what opens the box, what the box says,
-# settings files
+# The message boxes of child windows: what the case is, the frame's menu item
+# that opens the window, the window's own menu, what opens the box, what the
+# box says, and the settings files of the run.
 MESSAGE_BOX_CASES = [
     ("the setup window's refusal of a horse speed", "SetUp", SETUP_MENU, refuse_a_horse_speed,
      "Horse Speed", {}),
-    ("the race window's last call for bets", "Start", ["Exit"], start_a_race,
+    ("the race window's last call for bets", "Start", CHILD_MENU, start_a_race,
      "Last Call for Bets!", {"speed.dat": b".002\r\n"}),
-    ("the race window's winner", "Start", ["Exit"], race_to_the_finish, "The winner is",
+    ("the race window's winner", "Start", CHILD_MENU, race_to_the_finish, "The winner is",
      {"speed.dat": b".002\r\n"}),
 ]
 
@@ -258,19 +250,18 @@ def journey_child_exit_while_message_box_open(journey):
     that window is open, where a mouse or keyboard user cannot: the window's
     "Exit" there, then OK on the box, must leave the program running with the
     window closed and the welcome screen showing, and the frame's Exit must
-    end it cleanly. Each case runs the program afresh."""
-    for case, opener, menu, open_box, message_part, files in MESSAGE_BOX_CASES:
+    still end it cleanly. Each case runs the program afresh."""
+    for case, opener, own_menu, open_box, message_part, files in MESSAGE_BOX_CASES:
         with journey.session(files=files) as session:
             session.wait_mdi_child("Welcome")
             caption = track_name(session) if opener == "Start" else opener
             session.press_menu(opener)
-            window = session.wait_mdi_child(caption)
-            open_box(session, window)
+            open_box(session, session.wait_mdi_child(caption))
             _, message = session.wait_message_box(30)
             journey.check(f"{case}: the message box says {message_part!r}",
                           message_part in message, message)
 
-            wait_menu(session, menu)
+            session.wait_menu(own_menu)
             session.press_menu("Exit")
             journey.check(f"{case}: the program runs on after the window's Exit with the box "
                           "open", watch_alive(session), session.describe_exit())
@@ -288,7 +279,7 @@ def journey_child_exit_while_message_box_open(journey):
                           caption not in children and "Welcome" in children
                           and session.message_box() is None,
                           f"children {children}, message box {session.message_box()}")
-            end_by_frame_exit(journey, session)
+            end_by_frame_exit(journey, session, case)
 
 
 def journey_child_window_sizes_under_window_manager(journey):
@@ -305,96 +296,84 @@ def journey_child_window_sizes_under_window_manager(journey):
             x, y, w, h = session.extents(session.frame())
             return x == 0 and w == width and y + h == height and h >= height - STUB_HEIGHT
 
-        try:
-            maximised = wait_until(frame_maximised, 5, "the frame fills the screen",
-                                   session=session)
-        except JourneyError:
-            maximised = False
-        journey.check("the frame opens maximised", maximised,
-                      f"frame at {extents_of(session, session.frame())} on a "
-                      f"{width}x{height} screen")
+        settle(frame_maximised, 5)
+        journey.check("the frame opens maximised", frame_maximised(),
+                      f"frame at {extents_of(session, session.frame())} on a {width}x{height} "
+                      f"screen; its X window at "
+                      f"{[session.window_geometry(w) for w in session.program_windows()]}")
 
         area = session.extents(session.mdi_area())
-        welcome_fills = lambda: fills(extents_of(session, session.mdi_child("Welcome")), area)  # noqa: E731
         track = track_name(session)
 
-        # Restored from maximised by the button at the menu bar's right end.
-        session.press_menu("Start")
-        session.wait_mdi_child(track)
-        race_extents = lambda: extents_of(session, session.mdi_child(track))  # noqa: E731
-        wait_until(lambda: fills(race_extents(), area), 5, "the race window opens maximised",
-                   session=session)
-        buttons = mdi_buttons(session)
-        if journey.check("a maximised child shows its minimise, restore and close buttons "
-                         "at the right end of the menu bar", len(buttons) == 3, buttons):
+        def welcome():
+            return extents_of(session, session.mdi_child("Welcome"))
+
+        def race():
+            return extents_of(session, session.mdi_child(track))
+
+        def open_race_window_maximised():
+            session.wait_menu(FRAME_MENU)
+            session.press_menu("Start")
+            session.wait_mdi_child(track)
+            wait_until(lambda: fills(race(), area), 5, "the race window opens maximised",
+                       session=session)
+            buttons = mdi_buttons(session)
+            journey.check("the maximised race window puts its minimise, restore and close "
+                          "buttons at the right end of the menu bar", len(buttons) == 3, buttons)
+            return buttons
+
+        def close_race_window(when):
+            session.wait_menu(CHILD_MENU)
+            session.press_menu("Exit")
+            session.wait_mdi_child_gone(track)
+            settle(lambda: fills(welcome(), area), 3)
+            journey.check(f"the welcome screen fills the frame after the race window's Exit "
+                          f"{when}", fills(welcome(), area), f"{welcome()} in the area {area}")
+
+        buttons = open_race_window_maximised()
+        if buttons:
             session.click(*buttons[1])
-            with_suppressed_timeout(lambda: not fills(race_extents(), area), 3)
-            restored = race_extents()
-            journey.note(f"race window restored: {restored} in the area {area}")
+            settle(lambda: not fills(race(), area), 3)
+            journey.note(f"race window restored: {race()} in the area {area}")
             journey.check("the restore button gives the race window a usable size",
-                          usable(restored) and not fills(restored, area), restored)
+                          usable(race()) and not fills(race(), area), race())
             journey.check("the welcome screen stays maximised behind the restored race window",
-                          welcome_fills(), extents_of(session, session.mdi_child("Welcome")))
-        session.press_menu("Exit")
-        session.wait_mdi_child_gone(track)
-        with_suppressed_timeout(welcome_fills, 3)
-        journey.check("the welcome screen fills the area after the race window's Exit",
-                      welcome_fills(), extents_of(session, session.mdi_child("Welcome")))
+                          fills(welcome(), area), welcome())
+        close_race_window("once restored")
 
-        # Minimised, then brought back by a double click on its title bar.
-        wait_menu(session, FRAME_MENU)
-        session.press_menu("Start")
-        session.wait_mdi_child(track)
-        wait_until(lambda: fills(race_extents(), area), 5, "the race window opens maximised",
-                   session=session)
-        buttons = mdi_buttons(session)
-        if len(buttons) == 3:
+        buttons = open_race_window_maximised()
+        if buttons:
             session.click(*buttons[0])
-            with_suppressed_timeout(lambda: race_extents()[3] < STUB_HEIGHT, 3)
-            stub = race_extents()
+            settle(lambda: race()[3] < STUB_HEIGHT, 3)
+            stub = race()
             journey.note(f"race window minimised: {stub}")
-            if journey.check("the minimise button leaves a title bar stub", stub[3] < STUB_HEIGHT,
-                             stub):
+            if journey.check("the minimise button leaves a title bar stub",
+                             stub is not None and stub[3] < STUB_HEIGHT, stub):
                 session.click(stub[0] + stub[2] // 2, stub[1] + stub[3] // 2, repeat=2)
-                with_suppressed_timeout(lambda: usable(race_extents()), 3)
+                settle(lambda: usable(race()), 3)
                 journey.check("a double click on the stub's title bar brings the race window "
-                              "back at a usable size", usable(race_extents()), race_extents())
-        session.press_menu("Exit")
-        session.wait_mdi_child_gone(track)
-        with_suppressed_timeout(welcome_fills, 3)
-        journey.check("the welcome screen fills the area after the second race window's Exit",
-                      welcome_fills(), extents_of(session, session.mdi_child("Welcome")))
+                              "back at a usable size", usable(race()), race())
+        close_race_window("once minimised and brought back")
 
-        # The About box has a fixed border.
-        wait_menu(session, FRAME_MENU)
+        session.wait_menu(FRAME_MENU)
         session.press_menu("About")
-        about = session.wait_mdi_child(ABOUT_CAPTION)
-        before = session.extents(about)
+        before = session.extents(session.wait_mdi_child(ABOUT_CAPTION))
         corner = (before[0] + before[2] - 2, before[1] + before[3] - 2)
         session.drag(corner, (corner[0] + DRAG[0], corner[1] + DRAG[1]))
         session.pause(0.5)
-        after = session.extents(session.mdi_child(ABOUT_CAPTION))
+        after = session.extents(session.wait_mdi_child(ABOUT_CAPTION))
         journey.note(f"About box before the drag {before}, after {after}")
         journey.check("dragging the About box's corner does not resize it",
                       after[2:] == before[2:], f"{before[2]}x{before[3]} -> {after[2]}x{after[3]}")
 
 
-def with_suppressed_timeout(predicate, seconds):
-    """Waits until the predicate holds or the time is up, without failing: the
-    check that follows says what was seen."""
-    try:
-        wait_until(predicate, seconds)
-    except JourneyError:
-        pass
-
-
 def journey_licence_keyboard(journey):
     """In the licence window, Return and Escape in the licence text do
-    nothing; the accept option chosen and "Next >" reached by Tab, Return
-    accepts as a click would."""
+    nothing; once the accept option is chosen and "Next >" reached by Tab,
+    Return accepts as a click does."""
     with journey.session(files={"agree.dat": b"no\r\n"}) as session:
-        licence = wait_until(lambda: session.top_level("License"), harness.STARTUP_SECONDS,
-                             'the window "License" shows', session=session)
+        licence = wait_until(lambda: session.top_level("License"), STARTUP_SECONDS,
+                             'a window named "License" shows', session=session)
         text = session.wait_for("text", "License text", root=licence)
         wait_until(lambda: "focused" in session.states(text), 5,
                    "the licence text has the keyboard focus", session=session)
@@ -410,26 +389,24 @@ def journey_licence_keyboard(journey):
                 return
 
         accept = session.wait_for("radio button", ACCEPT_OPTION, root=licence)
-        tab_until_focused(session, accept, "the accept option")
+        presses = tab_until_focused(session, accept, "the accept option")
+        journey.check("Tab from the licence text goes to the accept option first", presses == 1,
+                      f"{presses} presses")
         session.key("space")
-        with_suppressed_timeout(lambda: "checked" in session.states(accept), 3)
+        settle(lambda: "checked" in session.states(accept), 3)
         journey.check("Space chooses the focused accept option",
                       "checked" in session.states(accept), sorted(session.states(accept)))
         next_button = session.wait_for("push button", "Next >", root=licence)
         presses = tab_until_focused(session, next_button, '"Next >"')
         journey.note(f'"Next >" reached by {presses} presses of Tab from the accept option')
         session.key("Return")
-        with_suppressed_timeout(lambda: session.read_file("agree.dat") == b"yes\r\n", 3)
+        settle(lambda: session.read_file("agree.dat") == b"yes\r\n", 3)
         journey.check('Return on "Next >" records the acceptance in agree.dat',
                       session.read_file("agree.dat") == b"yes\r\n",
                       session.read_file("agree.dat"))
-        try:
-            frame = session.wait_frame(5)
-        except JourneyError as error:
-            frame = None
-            journey.note(str(error))
-        journey.check('Return on "Next >" opens the frame', frame is not None,
-                      session.describe_exit())
+        settle(lambda: session.alive() and session.frame() is not None, 5)
+        journey.check('Return on "Next >" opens the frame',
+                      session.alive() and session.frame() is not None, session.describe_exit())
 
 
 def journey_frame_keyboard(journey):
@@ -437,36 +414,32 @@ def journey_frame_keyboard(journey):
     the welcome screen alone; Ctrl+F6 activates the next child window."""
     with journey.session() as session:
         session.wait_mdi_child("Welcome")
-        wait_menu(session, FRAME_MENU)
+        session.wait_menu(FRAME_MENU)
         session.key("ctrl+F4")
         alive = watch_alive(session, 1.0)
         journey.check("Ctrl+F4 leaves the welcome screen and the program alone",
                       alive and session.mdi_child("Welcome") is not None,
-                      f"{session.describe_exit()}, children "
-                      f"{[child.name for child in session.mdi_children()] if alive else []}")
+                      session.describe_exit())
         session.require_alive("after Ctrl+F4 on the welcome screen")
 
-        wait_menu(session, FRAME_MENU)
         session.press_menu("Help")
         session.wait_mdi_child(HELP_CAPTION)
-        wait_menu(session, ["Exit"])
+        session.wait_menu(CHILD_MENU)
         session.key("ctrl+F4")
-        with_suppressed_timeout(lambda: session.mdi_child(HELP_CAPTION) is None, 3)
-        journey.check("Ctrl+F4 closes the general help window",
-                      session.mdi_child(HELP_CAPTION) is None,
-                      [child.name for child in session.mdi_children()])
+        settle(lambda: session.mdi_child(HELP_CAPTION) is None, 3)
+        children = [child.name for child in session.mdi_children()]
+        journey.check("Ctrl+F4 closes the general help window and only it",
+                      children == ["Welcome"], f"children {children}")
         session.require_alive("after Ctrl+F4 on the general help window")
-        journey.check("the welcome screen is still there",
-                      session.mdi_child("Welcome") is not None)
 
         if session.mdi_child(HELP_CAPTION) is None:
-            wait_menu(session, FRAME_MENU)
+            session.wait_menu(FRAME_MENU)
             session.press_menu("Help")
             session.wait_mdi_child(HELP_CAPTION)
         wait_until(lambda: active_child_name(session) == HELP_CAPTION, 5,
                    "the general help window is the active child", session=session)
         session.key("ctrl+F6")
-        with_suppressed_timeout(lambda: active_child_name(session) != HELP_CAPTION, 3)
+        settle(lambda: active_child_name(session) != HELP_CAPTION, 3)
         journey.check("Ctrl+F6 activates the next child window",
                       active_child_name(session) not in (None, HELP_CAPTION),
                       f'frame caption "{session.frame().name}"')
