@@ -85,7 +85,17 @@ MdiFrame::MdiFrame(Program& program, const QString& caption)
     area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(area_);
     connect(area_, &QMdiArea::subWindowActivated, this, &MdiFrame::ChildActivated);
-    // Ctrl+F6 goes on to the next child, as in any multiple-document program.
+    // As in any multiple-document program, Ctrl+F4 closes the active child
+    // (where it has a close box) and Ctrl+F6 goes on to the next one.
+    // The desktop's own close keys (Ctrl+W on Linux) do the same.
+    QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) {
+        closeKeys.append(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    }
+    for (const QKeySequence& keys : closeKeys) {
+        auto* close = new QShortcut(keys, this);
+        connect(close, &QShortcut::activated, this, &MdiFrame::CloseActiveChild);
+    }
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this);
     connect(next, &QShortcut::activated, this, &MdiFrame::ActivateNextChild);
 }
@@ -167,11 +177,10 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
     }
     QMdiSubWindow* sub = area_->addSubWindow(child, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    // Ctrl+F4, the shortcut of the control menu's Close, closes the child that
-    // has the focus; held by every child for the whole frame, it would close
-    // none.
+    // The frame's own Ctrl+F4 closes the active child: the same keys on every
+    // child's control menu would make them ambiguous, and close none.
     for (QAction* item : sub->systemMenu()->actions()) {
-        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        item->setShortcuts({});
     }
     if (child->style_.fixedSize) {
         sub->setFixedSize(sub->sizeHint());  // no corner or edge resizes it
@@ -326,14 +335,20 @@ void MdiFrame::RestoreOthers(QMdiSubWindow& active) {
     }
 }
 
+void MdiFrame::CloseActiveChild() {
+    MdiChild* child = CurrentChild();
+    if (child != nullptr && child->style_.controlBox) {
+        child->subWindow_->close();  // as its close box does
+    }
+}
+
 void MdiFrame::ActivateNextChild() {
     // The child active longest ago comes next, so the key goes round every
-    // child in turn. The backdrop stays behind the others, so it is left out.
+    // child in turn; the backdrop too, whose menu is the frame's own.
     const QMdiSubWindow* current = area_->currentSubWindow();
     for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::ActivationHistoryOrder)) {
         const auto* child = qobject_cast<MdiChild*>(sub->widget());
-        if (sub != current && sub->isVisible() && child != nullptr && !child->unloaded_ &&
-            !child->style_.backdrop) {
+        if (sub != current && sub->isVisible() && child != nullptr && !child->unloaded_) {
             area_->setActiveSubWindow(sub);
             return;
         }

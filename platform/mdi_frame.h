@@ -152,6 +152,7 @@ class MdiFrame : public QMainWindow {
     // Keeps a child that is always maximised so, and the backdrop at the back.
     void KeepInPlace(QMdiSubWindow& sub);
     void RestoreOthers(QMdiSubWindow& active);
+    void CloseActiveChild();
     void ActivateNextChild();
     // The first half of an unload: the child leaves the frame's table and stops.
     void BeginUnload(MdiChild& child);

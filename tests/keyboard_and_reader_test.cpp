@@ -124,7 +124,7 @@ TEST(KeyboardTest, EnterPressesTheFocusedButton) {
 }
 
 // Ctrl+F4 closes the active child when it has a close box; Ctrl+F6 goes round
-// the open children, leaving the welcome screen behind them.
+// the open children, the welcome screen among them.
 TEST(KeyboardTest, CtrlF4AndCtrlF6) {
     GameRig rig;
     rig.frame->show();
@@ -150,12 +150,13 @@ TEST(KeyboardTest, CtrlF4AndCtrlF6) {
     EXPECT_EQ(active(), "frmHelp1") << "the setup help has no close box";
 
     std::vector<std::string> round;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         press(Qt::Key_F6);
         round.push_back(active());
     }
-    EXPECT_EQ(round, (std::vector<std::string>{"frmhelp", "frmSetUp", "frmHelp1"}));
+    EXPECT_EQ(round, (std::vector<std::string>{"frmWelcome", "frmhelp", "frmSetUp", "frmHelp1"}));
 
+    press(Qt::Key_F6);
     press(Qt::Key_F6);
     ASSERT_EQ(active(), "frmhelp");
     press(Qt::Key_F4);

@@ -18,6 +18,7 @@ packages=("$@")
     libbenchmark-dev                           # tessaro-bench
     fonts-liberation2                          # metric twins of Times New Roman and Arial
     xvfb xauth xdotool imagemagick             # running and driving the game without a screen
+    openbox dbus at-spi2-core python3-pyatspi  # a window manager and a screen reader's view
 )
 
 missing=()
