@@ -52,8 +52,8 @@ class FieldError : public std::runtime_error {
 };
 
 // A text used where a number is needed, such as a step delay that does not read
-// as a number of seconds. It names the field and holds the text; the caller
-// reports it and the program goes on.
+// as a number of seconds. It names the field and holds the text, and its message
+// quotes the text's start; the caller reports it and the program goes on.
 class TypeMismatchError : public FieldError {
   public:
     TypeMismatchError(std::string field, std::string text, const std::string& expected);

@@ -34,6 +34,8 @@ QWidget* MessageOwner() {
 void QtMessageBox::Show(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     MessageOwner());
+    // Messages quote values and paths from files and fields: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

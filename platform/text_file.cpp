@@ -1,6 +1,8 @@
 #include "platform/text_file.h"
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -18,6 +20,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -41,28 +44,97 @@ std::string RenameErrorText() {
 #endif
 }
 
+// Why an existing file may not be replaced, if it may not.
 #ifdef _WIN32
-bool MarkedReadOnly(const fs::path& path) {
+std::optional<std::string> WhyNotWritable(const fs::path& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return "the file is read-only";
+    }
+    return std::nullopt;
 }
 #else
-// A file whose mode grants nobody write access counts as read-only, also for
-// root, who could otherwise write it: the operator marked it so on purpose.
-bool MarkedReadOnly(const fs::path& path) {
+std::optional<std::string> WhyNotWritable(const fs::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return false;
+        return std::nullopt;
     }
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+    // A file whose mode grants nobody write access is marked read-only, also
+    // for root, who could otherwise write it: the operator marked it so.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return "the file is read-only";
+    }
+    // Someone may write it, but not this account.
+    if (::access(path.c_str(), W_OK) != 0) {
+        return "permission denied";
+    }
+    return std::nullopt;
 }
 #endif
 
-// A name beside the target that no other writer uses.
+unsigned long ThisProcess() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// Whether the process with this id still runs; when unsure, it does.
+bool ProcessRuns(unsigned long id) {
+#ifdef _WIN32
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    if (process == nullptr) {
+        return GetLastError() != ERROR_INVALID_PARAMETER;
+    }
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+#else
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
+#endif
+}
+
+// A save's temporary file is named for its target, the process that writes it
+// and a random number: ".horse.dat.<process>.<random>.tmp".
 fs::path TemporaryNameFor(const fs::path& target, std::mt19937_64& names) {
     std::ostringstream name;
-    name << '.' << target.filename().string() << '.' << std::hex << names() << ".tmp";
+    name << '.' << target.filename().string() << '.' << ThisProcess() << '.' << std::hex << names()
+         << ".tmp";
     return target.parent_path() / name.str();
+}
+
+// Removes the temporary files that saves of `target` left behind when their
+// process was killed before it could remove them: those of a process that no
+// longer runs, and any older than a day. A save in progress in another running
+// instance is left alone.
+void RemoveStaleTemporaries(const fs::path& target) {
+    const std::string prefix = '.' + target.filename().string() + '.';
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp") || !it->is_regular_file(error)) {
+            continue;
+        }
+        // The process id is the part after the prefix, up to the next dot.
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dot = rest.find('.');
+        if (dot == std::string::npos || rest.find('.', dot + 1) != rest.size() - 4) {
+            continue;  // not a name our saves give
+        }
+        unsigned long process = 0;
+        const auto [idEnd, parsed] = std::from_chars(rest.data(), rest.data() + dot, process);
+        if (parsed != std::errc{} || idEnd != rest.data() + dot) {
+            continue;
+        }
+        std::error_code ignored;
+        const auto age =
+            fs::file_time_type::clock::now() - fs::last_write_time(it->path(), ignored);
+        if ((process != ThisProcess() && !ProcessRuns(process)) || age > std::chrono::hours(24)) {
+            fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 int CreateExclusive(const fs::path& path, int mode) {
@@ -199,11 +271,12 @@ ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
         if (status.type() != fs::file_type::regular) {
             Fail("not an ordinary file");
         }
-        if (MarkedReadOnly(target_)) {
-            Fail("the file is read-only");
+        if (const std::optional<std::string> why = WhyNotWritable(target_)) {
+            Fail(*why);
         }
         mode = static_cast<int>(status.permissions() & fs::perms::all);
     }
+    RemoveStaleTemporaries(target_);
     std::random_device entropy;
     std::mt19937_64 names(entropy());
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {

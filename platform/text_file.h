@@ -22,7 +22,9 @@ std::unique_ptr<ByteSource> OpenForReading(const std::filesystem::path& path);
 class ReplacementFile {
   public:
     // Throws RuntimeError(CannotOpenForWriting) when the file is marked read-only,
-    // is not an ordinary file, or the temporary file cannot be created.
+    // may not be written by this account, is not an ordinary file, or the
+    // temporary file cannot be created. Temporary files that earlier saves left
+    // behind when their process was killed are removed first.
     explicit ReplacementFile(std::filesystem::path target);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;

@@ -24,6 +24,11 @@ double StepDelaySeconds(const Value& stepDelay) {
 namespace {
 
 std::string WritableForm(const std::string& value, const std::string& field) {
+    // What the files' reader would refuse is not written.
+    if (value.size() > TextReader::kMaxValueBytes) {
+        throw FieldError(field, "a value may be at most " +
+                                    std::to_string(TextReader::kMaxValueBytes) + " bytes long");
+    }
     std::optional<std::string> form = FieldForm(value);
     if (!form) {
         throw FieldError(field,

@@ -92,10 +92,12 @@ frmAgree::frmAgree(Program& program, AgreementFiles files, std::function<void()>
     connect(Command2, &QPushButton::clicked, this, &frmAgree::CancelClicked);
 
     // The licence, every line ending CR LF; the box shows each CR LF as a line
-    // break, with the caret before the first character.
-    QString text = QString::fromStdString(CodePageToUtf8(licenseText));
-    text.replace("\r\n", "\n");
-    Text1->setPlainText(text);
+    // break, with the caret before the first character. A line holds no CR, so
+    // every CR is part of a line end; one pass takes them out, so that a large
+    // licence shows promptly.
+    std::string shown = CodePageToUtf8(licenseText);
+    std::erase(shown, '\r');
+    Text1->setPlainText(QString::fromStdString(shown));
     Text1->moveCursor(QTextCursor::Start);
 }
 

@@ -248,6 +248,25 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
          "File not found: $DIR/license.txt", true},
         {"agree.dat read-only, accepting", readOnly("agree.dat"), gate(true),
          "File cannot be opened for writing: $DIR/agree.dat (the file is read-only)", true},
+        // Values far longer than any real one: refused, never read or written in part.
+        {"horse.dat with a track name far too long",
+         [](GameRig& rig) {
+             rig.dir.Write("horse.dat", "9\r\n8\r\n7\r\n6\r\n5\r\n4\r\n3\r\n2\r\n" +
+                                            std::string(70000, 'x') + "\r\n");
+         },
+         Load, "Value too long: $DIR/horse.dat (over 65536 bytes)", true},
+        {"license.txt with a line far too long",
+         [](GameRig& rig) { rig.dir.Write("license.txt", std::string(70000, 'x')); }, gate(false),
+         "Line too long: $DIR/license.txt (over 65536 bytes)", true},
+        {"track name far too long, saved", nothing,
+         [](GameRig& rig) { return Save(rig, kNewOdds, std::string(70000, 'x'), "1"); },
+         std::string("Race Track Name: a value may be at most 65536 bytes long") + kNothingSaved,
+         false},
+        {"step delay far too long and not a number, saved", nothing,
+         [](GameRig& rig) { return Save(rig, kNewOdds, "Downs", std::string(1 << 20, 'x')); },
+         "Horse Speed: \"" + std::string(60, 'x') +
+             "...\" is not a number of seconds (for example .05)" + kNothingSaved,
+         false},
     };
 
     for (const FailureCase& c : cases) {

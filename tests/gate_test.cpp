@@ -34,6 +34,7 @@ TEST(GateTest, OnlyNoHoldsTheProgramAtTheGate) {
         bool gate;
     };
     for (const Case& c : {Case{"no\r\n", true}, Case{"\"no\",later\r\n", true},
+                          Case{"\xEF\xBB\xBFno\r\n", true},  // an editor's byte order mark
                           Case{"yes\r\n", false}, Case{"No\r\n", false}, Case{"\r\n", false}}) {
         SCOPED_TRACE(c.agree);
         StartRig rig(c.agree);

@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "temp_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace tessaro {
 namespace {
@@ -139,6 +148,84 @@ TEST(ReplacementFileTest, KeepsTheFilesPermissions) {
     EXPECT_EQ(fs::status(dir / "horse.dat").permissions() & fs::perms::all, mode);
 }
 #endif
+
+#ifndef _WIN32
+// A file that others may write but this account may not is refused for want of
+// permission, not as read-only. (Root may write anything: the writer runs as an
+// ordinary account.)
+TEST(ReplacementFileTest, AFileOfAnotherAccountIsRefusedForPermission) {
+    TempDir dir;
+    dir.Write("horse.dat", "old\r\n");
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    fs::permissions(dir / "horse.dat",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to write as another account";
+    }
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        int status = 3;
+        if (::setuid(65534) == 0) {
+            try {
+                ReplacementFile file(dir / "horse.dat");
+                status = 2;
+            } catch (const RuntimeError& error) {
+                status = error.reason() == "permission denied" ? 0 : 1;
+            }
+        }
+        ::_exit(status);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another reason, 2: no refusal, 3: no other account";
+    EXPECT_EQ(dir.Read("horse.dat"), "old\r\n");
+}
+#endif
+
+// A save that was killed leaves its temporary file; the next save of the same
+// file removes those whose process has gone, and any older than a day. A save
+// in progress in a running process, and files of other names, stay.
+TEST(ReplacementFileTest, RemovesWhatKilledSavesLeftBehind) {
+    TempDir dir;
+    dir.Write("horse.dat", "old\r\n");
+    // No system hands out a process id this high.
+    const std::string gone = "2147483600";
+#ifdef _WIN32
+    const std::string running = std::to_string(GetCurrentProcessId());
+#else
+    const std::string running = std::to_string(::getpid());
+#endif
+    struct Entry {
+        std::string name;
+        bool old;
+        bool stays;
+    };
+    const std::vector<Entry> entries = {
+        {".horse.dat." + gone + ".1a2b.tmp", false, false},
+        {".horse.dat." + running + ".1a2b.tmp", false, true},
+        {".horse.dat." + running + ".3c4d.tmp", true, false},
+        {".speed.dat." + gone + ".1a2b.tmp", false, true},
+        {".horse.dat.notanumber.1a2b.tmp", false, true},
+        {".horse.dat." + gone + ".tmp", false, true},
+        {"horse.dat.bak", false, true},
+    };
+    for (const Entry& entry : entries) {
+        dir.Write(entry.name, "partial");
+        if (entry.old) {
+            fs::last_write_time(dir / entry.name,
+                                fs::file_time_type::clock::now() - std::chrono::hours(25));
+        }
+    }
+    TextFileSlot slot;
+    WriteTextFile(slot, dir / "horse.dat", std::vector<std::string>{"new"});
+    for (const Entry& entry : entries) {
+        EXPECT_EQ(fs::exists(dir / entry.name), entry.stays) << entry.name;
+    }
+    EXPECT_EQ(dir.Read("horse.dat"), "new\r\n");
+}
 
 TEST(TextFileSlotTest, OneFileAtATime) {
     TempDir dir;

@@ -139,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"LfCrIsLfThenLineEnd", "ab\n\rcd", {"ab\n", "cd"}},
                       LineCase{"EmptyLinesKept", "\r\n\r\nx", {"", "", "x"}},
                       LineCase{"CommasAndQuotesArePlain", "\"a\",b\r\n", {"\"a\",b"}},
-                      LineCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF" "ab\r\n", {"ab"}}),
+                      LineCase{"ByteOrderMarkSkipped",
+                               "\xEF\xBB\xBF"
+                               "ab\r\n",
+                               {"ab"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextReaderTest, FieldsAndLinesShareOnePosition) {
