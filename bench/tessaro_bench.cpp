@@ -33,6 +33,7 @@
 #include <system_error>
 
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/event_pump.h"
 #include "platform/generator.h"
 #include "platform/process.h"
@@ -45,6 +46,7 @@
 #include "race/headless_track.h"
 #include "race/race_engine.h"
 #include "settings/race_settings.h"
+#include "shell/frm_agree.h"
 #include "shell/frm_welcome.h"
 #include "shell/mdi_form1.h"
 #include "shell/startup.h"
@@ -267,16 +269,25 @@ Form1* OpenRaceWindow(MDIForm1& frame) {
     return race;
 }
 
-// The resident set size in MiB (VmRSS of /proc/self/status); 0 when unknown.
-double ResidentMb() {
+// A figure of /proc/self/status in MiB (VmRSS: resident now, VmHWM: the peak
+// since the last ResetPeakResident); 0 when unknown.
+double StatusMb(const std::string& key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key + ":", 0) == 0) {
+            return std::stod(line.substr(key.size() + 1)) / 1024.0;
         }
     }
     return 0.0;
+}
+
+double ResidentMb() {
+    return StatusMb("VmRSS");
+}
+
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The processor time of the whole process, all threads, in seconds.
@@ -288,6 +299,100 @@ double ProcessCpuSeconds() {
 
 double SecondsSince(Steady::time_point start) {
     return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+// How long `step` takes, in milliseconds, and how far above the resident set
+// before it the peak went meanwhile, in MiB.
+struct StepCost {
+    double ms;
+    double peakGrowthMb;
+};
+
+StepCost Measure(const std::function<void()>& step) {
+    ResetPeakResident();
+    const double before = ResidentMb();
+    const Steady::time_point start = Steady::now();
+    step();
+    const double ms = 1000.0 * SecondsSince(start);
+    return {ms, std::max(0.0, StatusMb("VmHWM") - before)};
+}
+
+// Files far larger than any real one: how long they take and what they cost.
+// `mb` sets their size; the licence is made of short lines, as a real one is.
+bool MeasureLargeFiles(const std::filesystem::path& folder, int mb, Program& program) {
+    const std::string nine = "4\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\n1\r\nBench Downs\r\n";
+    const std::size_t bytes = static_cast<std::size_t>(mb) * 1024 * 1024;
+    const auto write = [&](const char* name, const std::string& head, char fill) {
+        std::ofstream out(folder / name, std::ios::binary);
+        out << head;
+        const std::string block(1024 * 1024, fill);
+        for (std::size_t written = 0; written < bytes; written += block.size()) {
+            out << block;
+        }
+    };
+    TextFileSlot slot;
+    RaceSettings settings;
+    SettingsFiles files(slot, folder);
+
+    // Nine fields, then megabytes more that are never needed.
+    write("horse.dat", nine, '\n');
+    const StepCost tail = Measure([&] { files.LoadRaceSettings(settings); });
+    // A track name of megabytes: refused, naming the file.
+    write("horse.dat", nine.substr(0, nine.rfind("Bench")), 'x');
+    bool refused = false;
+    const StepCost track = Measure([&] {
+        try {
+            files.LoadRaceSettings(settings);
+        } catch (const RuntimeError&) {
+            refused = true;
+        }
+    });
+    // A horse speed of megabytes that is not a number: refused, quoting its start.
+    const Value delay(std::string(bytes, 'x'));
+    QString message;
+    const StepCost speed = Measure([&] {
+        try {
+            StepDelaySeconds(delay);
+        } catch (const TypeMismatchError& error) {
+            message = RunTimeErrorText(error);
+        }
+    });
+    // A licence of megabytes of short lines, until its window has been shown.
+    {
+        std::ofstream licence(folder / "license.txt", std::ios::binary);
+        const std::string line = "The licence grants the right to run this program.\r\n";
+        for (std::size_t written = 0; written < bytes; written += line.size()) {
+            licence << line;
+        }
+    }
+    std::ofstream(folder / "agree.dat", std::ios::binary) << "no\r\n";
+    // Shown, or past the most lines a licence may have, refused.
+    std::unique_ptr<frmAgree> gate;
+    bool licenceRefused = false;
+    const StepCost licence = Measure([&] {
+        try {
+            gate = frmAgree::Load(
+                program, slot, folder, [] {}, [] {});
+            QCoreApplication::processEvents();
+        } catch (const RuntimeError& error) {
+            licenceRefused = error.kind() == ErrorKind::FileTooLong;
+        }
+    });
+    const bool shown = gate != nullptr && gate->isVisible();
+    gate.reset();
+    std::ofstream(folder / "agree.dat", std::ios::binary) << "yes\r\n";
+    std::ofstream(folder / "horse.dat", std::ios::binary) << nine;
+    std::filesystem::remove(folder / "license.txt");
+
+    const std::string size = std::to_string(mb) + "mb";
+    Print(("horse_dat_" + size + "_tail_load_ms").c_str(), tail.ms);
+    Print(("horse_dat_" + size + "_tail_peak_growth_mb").c_str(), tail.peakGrowthMb);
+    Print(("track_name_" + size + "_refused_ms").c_str(), track.ms);
+    Print(("track_name_" + size + "_peak_growth_mb").c_str(), track.peakGrowthMb);
+    Print(("delay_" + size + "_refused_ms").c_str(), speed.ms);
+    Print(("licence_" + size + (shown ? "_shown_ms" : "_refused_ms")).c_str(), licence.ms);
+    Print(("licence_" + size + "_peak_growth_mb").c_str(), licence.peakGrowthMb);
+    return refused && message.size() < 200 && (shown || licenceRefused);
 }
 
 int Fail(const char* what) {
@@ -494,6 +599,11 @@ int main(int argc, char** argv) {
         desktop, quick ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(10000));
     if (!racePct) {
         return Fail("the paced race was not measured to its stop");
+    }
+
+    if (!MeasureLargeFiles(data.Path(), quick ? 1 : 16, desktop.program) ||
+        (!quick && !MeasureLargeFiles(data.Path(), 100, desktop.program))) {
+        return Fail("a large file was not refused or shown as it should be");
     }
 
     Print("startup_ms", startupMs);

@@ -18,6 +18,8 @@ std::string Describe(ErrorKind kind) {
             return "Value too long";
         case ErrorKind::LineTooLong:
             return "Line too long";
+        case ErrorKind::FileTooLong:
+            return "File too long";
     }
     return "Run-time error";
 }

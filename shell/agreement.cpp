@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/errors.h"
+
 namespace tessaro {
 
 AgreementFiles::AgreementFiles(TextFileSlot& slot, std::filesystem::path directory)
@@ -19,7 +21,11 @@ std::string AgreementFiles::ReadLicenseText() {
     slot_.Close();
     slot_.OpenForInput(LicenseFilePath());
     std::string text;
-    while (!slot_.AtEndOfFile()) {
+    for (std::size_t lines = 0; !slot_.AtEndOfFile(); ++lines) {
+        if (lines == kMaxLicenseLines) {
+            throw RuntimeError(ErrorKind::FileTooLong, LicenseFilePath(),
+                               "over " + std::to_string(kMaxLicenseLines) + " lines");
+        }
         text += slot_.ReadLine();
         text += "\r\n";
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -23,8 +24,13 @@ class AgreementFiles {
 
     // license.txt, every line followed by CR LF. A line ends at CR LF or at a lone
     // CR, and a lone LF is an ordinary character; the last line needs no line end.
-    // An empty file gives an empty text. Throws RuntimeError (file not found, ...).
+    // An empty file gives an empty text. Throws RuntimeError (file not found, ...),
+    // also FileTooLong past kMaxLicenseLines lines: no licence comes near that,
+    // and the licence window could not show so many lines in any time a person
+    // would wait.
     std::string ReadLicenseText();
+
+    static constexpr std::size_t kMaxLicenseLines = 500'000;
 
     // agree.dat becomes "yes" CR LF, replacing everything it held; on failure it
     // keeps what it held. Throws RuntimeError(CannotOpenForWriting).
