@@ -6,6 +6,7 @@
 
 #include "info/publisher.h"
 #include "info/system_information.h"
+#include "platform/colours.h"
 #include "platform/controls.h"
 #include "platform/program.h"
 #include "platform/version.h"
@@ -13,11 +14,6 @@
 namespace tessaro {
 
 namespace {
-
-const QColor kBlack(0, 0, 0);
-const QColor kLightGrey(192, 192, 192);
-const QColor kGrey(128, 128, 128);
-const QColor kWhite(255, 255, 255);
 
 LabelStyle Black() {
     return LabelStyle{.align = Align::Left,
@@ -97,15 +93,6 @@ void frmAbout::StartSysInfo() {
     tessaro::StartSysInfo(system_.registry, system_.processes, [this](const std::string& text) {
         program_.ShowMessage(QString::fromStdString(text));
     });
-}
-
-bool frmAbout::GetKeyValue(std::uint32_t KeyRoot, const QString& KeyName, const QString& SubKeyRef,
-                           QString& KeyVal) {
-    std::string value = KeyVal.toStdString();
-    const bool read = tessaro::GetKeyValue(system_.registry, KeyRoot, KeyName.toStdString(),
-                                           SubKeyRef.toStdString(), value);
-    KeyVal = QString::fromStdString(value);
-    return read;
 }
 
 void frmAbout::OkClicked() {

@@ -25,9 +25,6 @@ class frmAbout final : public MdiChild {
 
     // Starts the system information tool, or says that it is unavailable.
     void StartSysInfo();
-    // Reads a registry value into KeyVal; see the core procedure of that name.
-    bool GetKeyValue(std::uint32_t KeyRoot, const QString& KeyName, const QString& SubKeyRef,
-                     QString& KeyVal);
 
     QLabel* picIcon;
     QLabel* lblTitle;

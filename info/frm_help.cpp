@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "info/publisher.h"
+#include "platform/colours.h"
 #include "platform/controls.h"
 
 namespace tessaro {
 
 namespace {
 
-const QColor kWhite(255, 255, 255);
 constexpr FontChoice kWindowFont{kMsSansSerif, 12, kBold};
 constexpr FontChoice kPublisherFont{kMsSansSerif, 12, kBold | kItalic};
 

@@ -1,5 +1,7 @@
 #include "platform/controls.h"
 
+#include "platform/colours.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -386,11 +388,10 @@ void MakeLinkLabel(QLabel& label, const QString& address,
     QFont font = label.font();
     font.setUnderline(true);
     label.setFont(font);
-    const QColor blue(0, 0, 255);
     if (ColourBinding* binding = BindingOf(label)) {
-        binding->SetText(blue);  // the background stays as designed
+        binding->SetText(kBlue);  // the background stays as designed
     } else {
-        SetColours(label, SystemColour::ButtonFace, blue);
+        SetColours(label, SystemColour::ButtonFace, kBlue);
     }
     label.setCursor(Qt::PointingHandCursor);
     new LinkClick(label, std::move(open));  // owned by the label

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/colours.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/program.h"
@@ -11,15 +12,6 @@
 namespace tessaro {
 namespace {
 
-const QColor kWhite(255, 255, 255);
-const QColor kCyan(0, 255, 255);
-const QColor kLightYellow(255, 255, 128);
-const QColor kYellow(255, 255, 0);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-const QColor kPink(255, 192, 255);
-const QColor kLightGreen(128, 255, 128);
-const QColor kMagenta(255, 0, 255);
 constexpr SystemColour kButtonText = SystemColour::ButtonText;
 
 // One lane: its picture's top, and its number label with the label's colours.

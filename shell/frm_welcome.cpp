@@ -1,14 +1,11 @@
 #include "shell/frm_welcome.h"
 
 #include "info/publisher.h"
+#include "platform/colours.h"
 #include "platform/controls.h"
 #include "platform/version.h"
 
 namespace tessaro {
-
-namespace {
-const QColor kLightCyan(192, 255, 255);
-}  // namespace
 
 frmWelcome::frmWelcome()
     : MdiChild({.opensMaximised = true,

@@ -259,15 +259,18 @@ TEST(RaceLength, SmallRacesWorkedByHand) {
 // P(overshoot = k) = P(X > k) / mu, with mean (E[X^2] - mu) / (2 mu). For a
 // target this far it has settled to well within the tolerance.
 TEST(RaceLength, MovesAHorseNeedsAgreeWithRenewalTheory) {
-    constexpr int kUnits = (kWinningLeft - kStartLeft) / kMoveUnit;
+    // As designed: from the start at 650 twips to the winning edge at 9960, in
+    // moves of 1 to 20 units of 5 twips.
+    constexpr int kUnits = (9960 - 650) / 5;
+    constexpr int kMoveSizes = 20;
     double mu = 0.0;
     double square = 0.0;
-    for (int x = 1; x <= kMoveUnits; ++x) {
-        mu += static_cast<double>(x) / kMoveUnits;
-        square += static_cast<double>(x) * x / kMoveUnits;
+    for (int x = 1; x <= kMoveSizes; ++x) {
+        mu += static_cast<double>(x) / kMoveSizes;
+        square += static_cast<double>(x) * x / kMoveSizes;
     }
     const double expected = (kUnits + (square - mu) / (2 * mu)) / mu;
-    const std::vector<double> survival = MovesNeededSurvival(kUnits, kMoveUnits);
+    const std::vector<double> survival = MovesNeededSurvival(kUnits, kMoveSizes);
     EXPECT_NEAR(std::accumulate(survival.begin(), survival.end(), 0.0), expected, 1e-9);
 }
 

@@ -20,6 +20,7 @@
 #include "info/frm_help.h"
 #include "info/publisher.h"
 #include "info/system_information.h"
+#include "platform/colours.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "race/form1.h"
@@ -32,9 +33,6 @@ namespace {
 using testing::GameRig;
 using testing::MenuBar;
 using testing::SettleEvents;
-
-const QColor kWhite(255, 255, 255);
-const QColor kBlue(0, 0, 255);
 
 // A label as designed: its name, text, place and size in twips, font and colours.
 struct LabelDesign {
@@ -520,12 +518,6 @@ TEST(AboutBoxTest, SystemInfoStartsTheToolOrSaysItIsUnavailable) {
     QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
     EXPECT_EQ(rig.system.processes.started, std::vector<std::string>{"C:\\Tools\\MSINFO32.EXE"});
     EXPECT_EQ(rig.test.messages.size(), 1u);
-
-    QString value = "before";
-    EXPECT_TRUE(about->GetKeyValue(kHkeyLocalMachine, kSysInfoPathKey, kSysInfoPathValue, value));
-    EXPECT_EQ(value, "C:\\Tools\\MSINFO32.EXE");
-    EXPECT_FALSE(about->GetKeyValue(kHkeyLocalMachine, "SOFTWARE\\Missing", "x", value));
-    EXPECT_EQ(value, "");
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST_F(RaceEngineTest, DealOfARaceIsTwentyRoundsEachFollowedByAPumpPass) {
     int rounds = 0;
     pump.onDispatch = [&] { ++rounds; };
     EXPECT_TRUE(engine.DealOdds());
-    EXPECT_EQ(rounds, kDealRounds);
+    EXPECT_EQ(rounds, 20);  // the deal's rounds, as designed
 }
 
 TEST_F(RaceEngineTest, MovesDrawDistanceBeforeLane) {
@@ -226,7 +226,7 @@ TEST_F(RaceEngineTest, WinningTestAtItsBoundaries) {
         EXPECT_EQ(engine.RunRace(), 0) << c.start;
         EXPECT_EQ(window.moves, c.movesToWin) << c.start;
         EXPECT_EQ(engine.MovesMade(), c.movesToWin) << c.start;
-        EXPECT_GE(window.track.LaneLeft(0), kWinningLeft);
+        EXPECT_GE(window.track.LaneLeft(0), 9960);
         scripted.draws.clear();
     }
 }
@@ -239,8 +239,9 @@ TEST_F(RaceEngineTest, MoveLimitEndsWithNoResult) {
     }
     RaceEngine engine(settings, window, pump, clock, scripted);
     EXPECT_EQ(engine.RunRace(), std::nullopt);
-    EXPECT_EQ(window.moves, kMoveLimit);
-    EXPECT_EQ(engine.MovesMade(), kMoveLimit);
+    // The move limit as designed: moves 0 to 2000.
+    EXPECT_EQ(window.moves, 2001);
+    EXPECT_EQ(engine.MovesMade(), 2001);
     EXPECT_TRUE(scripted.draws.empty());
 }
 
@@ -251,8 +252,8 @@ TEST_F(RaceEngineTest, AWholeRaceEndsWithTheOneHorsePastTheLine) {
         const std::optional<int> winner = engine.RunRace();
         ASSERT_TRUE(winner);
         for (int lane = 0; lane < kHorses; ++lane) {
-            EXPECT_EQ(window.track.LaneLeft(lane) >= kWinningLeft, lane == *winner);
-            EXPECT_EQ((window.track.LaneLeft(lane) - kStartLeft) % kMoveUnit, 0);
+            EXPECT_EQ(window.track.LaneLeft(lane) >= 9960, lane == *winner);
+            EXPECT_EQ((window.track.LaneLeft(lane) - 650) % 5, 0);
         }
     }
 }

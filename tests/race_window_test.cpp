@@ -52,7 +52,8 @@ bool BoxesHidden(const Form1& form) {
                         [](const QLineEdit* box) { return box->isVisible(); });
 }
 
-const std::vector<int> kAtStart(kHorses, kStartLeft);
+// Every picture at the start, 650 twips from the left, as designed.
+const std::vector<int> kAtStart(kHorses, 650);
 
 // Opening the window shows the odds in list order under the horses, the track
 // name as the caption, every horse at the start, and the focus on the button.
@@ -98,8 +99,8 @@ TEST(RaceWindowTest, AWholeRaceNamesTheHorsePastTheLineAndRevealsTheDeal) {
             const std::vector<int> lefts = Lefts(*form);
             std::vector<int> past;
             for (int lane = 0; lane < kHorses; ++lane) {
-                EXPECT_EQ((lefts[lane] - kStartLeft) % kMoveUnit, 0);
-                if (lefts[lane] >= kWinningLeft) {
+                EXPECT_EQ((lefts[lane] - 650) % 5, 0);
+                if (lefts[lane] >= 9960) {
                     past.push_back(lane);
                 }
             }
@@ -156,7 +157,7 @@ TEST(RaceWindowTest, ARaceWithoutResultLeavesBoxesHiddenAndHorsesWhereTheyStand)
     form->Command1->click();
     EXPECT_EQ(rig.test.messages, std::vector<QString>{"Last Call for Bets!"});
     EXPECT_TRUE(BoxesHidden(*form));
-    EXPECT_EQ(form->Engine().MovesMade(), kMoveLimit);
+    EXPECT_EQ(form->Engine().MovesMade(), 2001);
     const std::vector<int> lefts = Lefts(*form);
     for (const int left : lefts) {
         EXPECT_GT(left, kStartLeft);
