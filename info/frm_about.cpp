@@ -6,10 +6,10 @@
 
 #include "info/publisher.h"
 #include "info/system_information.h"
-#include "platform/colours.h"
-#include "platform/controls.h"
-#include "platform/program.h"
-#include "platform/version.h"
+#include "platform/system/version.h"
+#include "platform/ui/colours.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/program.h"
 
 namespace tessaro {
 

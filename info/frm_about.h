@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/mdi_frame.h"
-#include "platform/system_services.h"
+#include "platform/system/system_services.h"
+#include "platform/ui/mdi_frame.h"
 
 namespace tessaro {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "info/publisher.h"
-#include "platform/colours.h"
-#include "platform/controls.h"
+#include "platform/ui/colours.h"
+#include "platform/ui/controls.h"
 
 namespace tessaro {
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QString>
 
-#include "platform/mdi_frame.h"
-#include "platform/shell.h"
+#include "platform/system/shell.h"
+#include "platform/ui/mdi_frame.h"
 
 namespace tessaro {
 

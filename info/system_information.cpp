@@ -4,8 +4,8 @@
 #include <array>
 #include <exception>
 
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/system/codepage.h"
+#include "platform/system/files.h"
 
 namespace tessaro {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/process.h"
-#include "platform/registry.h"
+#include "platform/system/process.h"
+#include "platform/system/registry.h"
 
 namespace tessaro {
 

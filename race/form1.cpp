@@ -3,11 +3,11 @@
 #include <QScopeGuard>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/colours.h"
-#include "platform/controls.h"
-#include "platform/errors.h"
-#include "platform/program.h"
+#include "platform/system/codepage.h"
+#include "platform/system/errors.h"
+#include "platform/ui/colours.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/program.h"
 
 namespace tessaro {
 namespace {

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <array>
 
-#include "platform/clock.h"
-#include "platform/generator.h"
-#include "platform/mdi_frame.h"
-#include "platform/qt_event_pump.h"
+#include "platform/system/clock.h"
+#include "platform/system/generator.h"
+#include "platform/ui/mdi_frame.h"
+#include "platform/ui/qt_event_pump.h"
 #include "race/race_engine.h"
 #include "settings/race_settings.h"
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/event_pump.h"
-#include "platform/generator.h"
+#include "platform/system/clock.h"
+#include "platform/system/event_pump.h"
+#include "platform/system/generator.h"
 #include "settings/race_settings.h"
 
 namespace tessaro {

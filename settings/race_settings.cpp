@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/text_reader.h"
+#include "platform/system/errors.h"
+#include "platform/system/text_reader.h"
 
 namespace tessaro {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/text_file.h"
+#include "platform/system/text_file.h"
 #include "settings/value.h"
 
 namespace tessaro {

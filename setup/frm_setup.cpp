@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "info/frm_help.h"
-#include "platform/codepage.h"
-#include "platform/controls.h"
-#include "platform/errors.h"
-#include "platform/program.h"
+#include "platform/system/codepage.h"
+#include "platform/system/errors.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/program.h"
 
 namespace tessaro {
 

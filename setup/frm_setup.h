@@ -7,8 +7,8 @@
 #include <array>
 #include <filesystem>
 
-#include "platform/mdi_frame.h"
-#include "platform/text_file.h"
+#include "platform/system/text_file.h"
+#include "platform/ui/mdi_frame.h"
 #include "settings/race_settings.h"
 
 namespace tessaro {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 namespace tessaro {
 

@@ -3,9 +3,9 @@
 #include <QCloseEvent>
 #include <QScreen>
 
-#include "platform/codepage.h"
-#include "platform/controls.h"
-#include "platform/program.h"
+#include "platform/system/codepage.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/program.h"
 
 namespace tessaro {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/text_file.h"
+#include "platform/system/text_file.h"
 #include "shell/agreement.h"
 
 namespace tessaro {

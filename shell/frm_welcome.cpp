@@ -1,9 +1,9 @@
 #include "shell/frm_welcome.h"
 
 #include "info/publisher.h"
-#include "platform/colours.h"
-#include "platform/controls.h"
-#include "platform/version.h"
+#include "platform/system/version.h"
+#include "platform/ui/colours.h"
+#include "platform/ui/controls.h"
 
 namespace tessaro {
 

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "platform/mdi_frame.h"
+#include "platform/ui/mdi_frame.h"
 
 namespace tessaro {
 

@@ -1,13 +1,13 @@
 #include <memory>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/generator.h"
-#include "platform/process.h"
-#include "platform/program.h"
-#include "platform/registry.h"
-#include "platform/shell.h"
-#include "platform/text_file.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "platform/system/generator.h"
+#include "platform/system/process.h"
+#include "platform/system/registry.h"
+#include "platform/system/shell.h"
+#include "platform/system/text_file.h"
+#include "platform/ui/program.h"
 #include "settings/race_settings.h"
 #include "shell/startup.h"
 

@@ -4,7 +4,7 @@
 
 #include "info/frm_about.h"
 #include "info/frm_help.h"
-#include "platform/program.h"
+#include "platform/ui/program.h"
 #include "race/form1.h"
 #include "setup/frm_setup.h"
 #include "shell/frm_welcome.h"

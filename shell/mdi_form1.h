@@ -3,11 +3,11 @@
 #include <QAction>
 #include <filesystem>
 
-#include "platform/clock.h"
-#include "platform/generator.h"
-#include "platform/mdi_frame.h"
-#include "platform/system_services.h"
-#include "platform/text_file.h"
+#include "platform/system/clock.h"
+#include "platform/system/generator.h"
+#include "platform/system/system_services.h"
+#include "platform/system/text_file.h"
+#include "platform/ui/mdi_frame.h"
 #include "settings/race_settings.h"
 
 namespace tessaro {

@@ -1,6 +1,6 @@
 #include "shell/startup.h"
 
-#include "platform/program.h"
+#include "platform/ui/program.h"
 #include "shell/frm_agree.h"
 #include "shell/mdi_form1.h"
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/clock.h"
-#include "platform/generator.h"
-#include "platform/system_services.h"
-#include "platform/text_file.h"
+#include "platform/system/clock.h"
+#include "platform/system/generator.h"
+#include "platform/system/system_services.h"
+#include "platform/system/text_file.h"
 #include "settings/race_settings.h"
 
 namespace tessaro {

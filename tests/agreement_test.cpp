@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 #include "temp_dir.h"
 
 namespace tessaro {

@@ -1,10 +1,10 @@
 // File bytes turn into window text and back without loss, and text that the
 // files cannot hold is refused rather than replaced.
-#include "platform/codepage.h"
+#include "platform/system/codepage.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 namespace tessaro {
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/text_file.h"
+#include "platform/system/text_file.h"
 #include "settings/race_settings.h"
 #include "temp_dir.h"
 

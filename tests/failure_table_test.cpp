@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "game_rig.h"
-#include "platform/errors.h"
-#include "platform/program.h"
+#include "platform/system/errors.h"
+#include "platform/ui/program.h"
 #include "race/form1.h"
 #include "settings/race_settings.h"
 #include "setup/frm_setup.h"

@@ -5,10 +5,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/shell.h"
-#include "platform/system_services.h"
+#include "platform/system/process.h"
+#include "platform/system/registry.h"
+#include "platform/system/shell.h"
+#include "platform/system/system_services.h"
 
 namespace tessaro::testing {
 

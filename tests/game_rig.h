@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fake_system.h"
-#include "platform/clock.h"
-#include "platform/generator.h"
-#include "platform/text_file.h"
+#include "platform/system/clock.h"
+#include "platform/system/generator.h"
+#include "platform/system/text_file.h"
 #include "race/form1.h"
 #include "settings/race_settings.h"
 #include "shell/mdi_form1.h"

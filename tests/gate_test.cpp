@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "game_rig.h"
-#include "platform/controls.h"
-#include "platform/twips.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/twips.h"
 #include "shell/frm_agree.h"
 #include "shell/mdi_form1.h"
 

@@ -1,7 +1,7 @@
 // The race generator: a correct ChaCha20 core, 53-bit uniform draws, and
 // re-seeds that mix the timer in without ever repeating or being predictable
 // from the clock.
-#include "platform/generator.h"
+#include "platform/system/generator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The Qt event pump dispatches what arrives while it waits, returns by the
 // deadline, and wakes at once when asked to.
-#include "platform/qt_event_pump.h"
+#include "platform/ui/qt_event_pump.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "race/headless_track.h"
 #include "race/race_engine.h"
 

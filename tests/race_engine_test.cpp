@@ -11,7 +11,7 @@
 #include <functional>
 #include <set>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 #include "race/headless_track.h"
 
 namespace tessaro {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "game_rig.h"
-#include "platform/controls.h"
-#include "platform/twips.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/twips.h"
 #include "race/form1.h"
 #include "shell/frm_welcome.h"
 

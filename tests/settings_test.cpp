@@ -7,7 +7,7 @@
 #include <optional>
 #include <ostream>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 #include "settings_texts.h"
 #include "temp_dir.h"
 

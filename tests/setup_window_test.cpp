@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "game_rig.h"
-#include "platform/codepage.h"
-#include "platform/twips.h"
+#include "platform/system/codepage.h"
+#include "platform/ui/twips.h"
 #include "race/form1.h"
 #include "settings/race_settings.h"
 #include "settings_texts.h"

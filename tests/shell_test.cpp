@@ -11,7 +11,7 @@
 
 #include "game_rig.h"
 #include "info/frm_about.h"
-#include "platform/twips.h"
+#include "platform/ui/twips.h"
 #include "race/form1.h"
 #include "shell/frm_welcome.h"
 #include "shell/mdi_form1.h"

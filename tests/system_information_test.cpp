@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fake_system.h"
-#include "platform/process.h"
-#include "platform/registry.h"
+#include "platform/system/process.h"
+#include "platform/system/registry.h"
 #include "temp_dir.h"
 
 namespace tessaro {

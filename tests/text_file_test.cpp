@@ -1,6 +1,6 @@
 // Files are read whole, written CR LF, and replaced atomically: a failed or
 // interrupted write leaves the old file exactly as it was.
-#include "platform/text_file.h"
+#include "platform/system/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/system/errors.h"
+#include "platform/system/files.h"
 #include "temp_dir.h"
 
 #ifdef _WIN32

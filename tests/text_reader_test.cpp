@@ -1,6 +1,6 @@
 // The field and line readers give back what the files hold, and the field writer
 // form reads back exactly as written.
-#include "platform/text_reader.h"
+#include "platform/system/text_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 namespace tessaro {
 namespace {

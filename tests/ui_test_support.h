@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/program.h"
+#include "platform/ui/program.h"
 
 namespace tessaro::testing {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 #include "settings/race_settings.h"
 
 namespace tessaro {

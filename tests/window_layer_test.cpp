@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/errors.h"
-#include "platform/mdi_frame.h"
-#include "platform/program.h"
-#include "platform/twips.h"
+#include "platform/system/errors.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/mdi_frame.h"
+#include "platform/ui/program.h"
+#include "platform/ui/twips.h"
 #include "ui_test_support.h"
 
 namespace tessaro {

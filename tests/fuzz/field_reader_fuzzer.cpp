@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/text_reader.h"
+#include "platform/system/errors.h"
+#include "platform/system/text_reader.h"
 
 namespace {
 

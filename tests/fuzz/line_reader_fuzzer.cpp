@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/text_reader.h"
+#include "platform/system/errors.h"
+#include "platform/system/text_reader.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include <unistd.h>
 
-#include "platform/errors.h"
-#include "platform/text_file.h"
+#include "platform/system/errors.h"
+#include "platform/system/text_file.h"
 #include "settings/race_settings.h"
 
 namespace {

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "info/system_information.h"
-#include "platform/codepage.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/shell.h"
-#include "platform/text_file.h"
+#include "platform/system/codepage.h"
+#include "platform/system/errors.h"
+#include "platform/system/files.h"
+#include "platform/system/process.h"
+#include "platform/system/registry.h"
+#include "platform/system/shell.h"
+#include "platform/system/text_file.h"
 #include "settings/race_settings.h"
 #include "temp_dir.h"
 

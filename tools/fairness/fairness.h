@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/generator.h"
+#include "platform/system/clock.h"
+#include "platform/system/generator.h"
 #include "settings/race_settings.h"
 
 namespace tessaro::fairness {

@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/generator.h"
+#include "platform/system/clock.h"
+#include "platform/system/generator.h"
 #include "tools/fairness/fairness.h"
 
 namespace {

@@ -27,9 +27,9 @@
 #include <io.h>
 #endif
 
-#include "platform/clock.h"
-#include "platform/event_pump.h"
-#include "platform/generator.h"
+#include "platform/system/clock.h"
+#include "platform/system/event_pump.h"
+#include "platform/system/generator.h"
 #include "race/headless_track.h"
 #include "race/race_engine.h"
 #include "settings/race_settings.h"

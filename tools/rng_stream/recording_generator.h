@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/generator.h"
+#include "platform/system/generator.h"
 
 namespace tessaro {
 

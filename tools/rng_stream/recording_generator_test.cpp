@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/event_pump.h"
+#include "platform/system/clock.h"
+#include "platform/system/event_pump.h"
 #include "race/headless_track.h"
 #include "race/race_engine.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/shell.h"
+#include "platform/system/process.h"
+#include "platform/system/registry.h"
+#include "platform/system/shell.h"
 
 namespace tessaro {
 

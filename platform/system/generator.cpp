@@ -1,4 +1,4 @@
-#include "platform/generator.h"
+#include "platform/system/generator.h"
 
 #include <bit>
 #include <cerrno>

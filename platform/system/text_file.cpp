@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "platform/system/text_file.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -1,11 +1,11 @@
-#include "platform/codepage.h"
+#include "platform/system/codepage.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "platform/program.h"
+#include "platform/ui/program.h"
 
 #include <QMessageBox>
 #include <QStringDecoder>
@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/codepage.h"
-#include "platform/controls.h"
-#include "platform/errors.h"
+#include "platform/system/codepage.h"
+#include "platform/system/errors.h"
+#include "platform/ui/controls.h"
 
 namespace tessaro {
 

@@ -10,7 +10,7 @@
 #include <typeindex>
 #include <utility>
 
-#include "platform/twips.h"
+#include "platform/ui/twips.h"
 
 class QMdiArea;
 class QMdiSubWindow;

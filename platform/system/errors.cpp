@@ -1,4 +1,4 @@
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 namespace tessaro {
 

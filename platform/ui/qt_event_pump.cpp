@@ -1,11 +1,11 @@
-#include "platform/qt_event_pump.h"
+#include "platform/ui/qt_event_pump.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimerEvent>
 #include <thread>
 
-#include "platform/program.h"
+#include "platform/ui/program.h"
 
 namespace tessaro {
 

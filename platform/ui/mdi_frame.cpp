@@ -1,4 +1,4 @@
-#include "platform/mdi_frame.h"
+#include "platform/ui/mdi_frame.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -7,8 +7,8 @@
 #include <QScopedValueRollback>
 #include <QShortcut>
 
-#include "platform/controls.h"
-#include "platform/program.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/program.h"
 
 namespace tessaro {
 namespace {

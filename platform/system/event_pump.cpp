@@ -1,4 +1,4 @@
-#include "platform/event_pump.h"
+#include "platform/system/event_pump.h"
 
 #include <thread>
 

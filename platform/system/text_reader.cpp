@@ -1,9 +1,9 @@
-#include "platform/text_reader.h"
+#include "platform/system/text_reader.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 namespace tessaro {
 

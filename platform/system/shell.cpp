@@ -1,15 +1,15 @@
-#include "platform/shell.h"
+#include "platform/system/shell.h"
 
 #include <exception>
 
-#include "platform/codepage.h"
+#include "platform/system/codepage.h"
 
 #ifdef _WIN32
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
 #else
-#include "platform/process.h"
+#include "platform/system/process.h"
 #endif
 
 namespace tessaro {

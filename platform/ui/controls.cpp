@@ -1,6 +1,6 @@
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 
-#include "platform/colours.h"
+#include "platform/ui/colours.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -3,7 +3,7 @@
 #include <QBasicTimer>
 #include <QObject>
 
-#include "platform/event_pump.h"
+#include "platform/system/event_pump.h"
 
 namespace tessaro {
 

@@ -1,8 +1,8 @@
-#include "platform/process.h"
+#include "platform/system/process.h"
 
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/twips.h"
+#include "platform/ui/twips.h"
 
 class QPalette;
 
