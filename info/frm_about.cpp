@@ -31,13 +31,13 @@ QString PublisherBlock() {
 
 }  // namespace
 
-frmAbout::frmAbout(MdiFrame& frame, Program& program, SystemServices& system)
+frmAbout::frmAbout(Backdrop& backdrop, Program& program, SystemServices& system)
     : MdiChild({.opensMaximised = false,
                 .controlBox = false,
                 .fixedSize = std::pair{5865, 4125},
                 .designedSize = std::nullopt,
                 .backdrop = false}),
-      frame_(frame),
+      backdrop_(backdrop),
       program_(program),
       system_(system) {
     setObjectName("frmAbout");
@@ -77,7 +77,7 @@ frmAbout::frmAbout(MdiFrame& frame, Program& program, SystemServices& system)
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 
     // The load.
-    frame_.UnloadWelcomeScreen();
+    backdrop_.UnloadBackdrop();
     const QString title = QApplication::applicationName();
     lblVersion->setText(QString::fromStdString(VersionText()));
     lblTitle->setText(title);
@@ -97,7 +97,7 @@ void frmAbout::StartSysInfo() {
 
 void frmAbout::OkClicked() {
     Unload();
-    frame_.LoadWelcomeScreen();
+    backdrop_.LoadBackdrop();
 }
 
 }  // namespace tessaro

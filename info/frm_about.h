@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/system/system_services.h"
+#include "platform/ui/backdrop.h"
 #include "platform/ui/mdi_frame.h"
 
 namespace tessaro {
@@ -20,8 +21,8 @@ class frmAbout final : public MdiChild {
     Q_OBJECT
 
   public:
-    // The load unloads `frame`'s welcome screen.
-    frmAbout(MdiFrame& frame, Program& program, SystemServices& system);
+    // The load unloads `backdrop`; "OK" brings it back.
+    frmAbout(Backdrop& backdrop, Program& program, SystemServices& system);
 
     // Starts the system information tool, or says that it is unavailable.
     void StartSysInfo();
@@ -39,7 +40,7 @@ class frmAbout final : public MdiChild {
   private:
     void OkClicked();
 
-    MdiFrame& frame_;
+    Backdrop& backdrop_;
     Program& program_;
     SystemServices& system_;
 };

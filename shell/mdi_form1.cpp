@@ -37,17 +37,17 @@ MDIForm1::MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files
 void MDIForm1::Load() {
     SettingsFiles(files_, directory_).LoadRaceSettings(settings_);
     QApplication::setApplicationName("Tessaro");
-    LoadWelcomeScreen();
+    LoadBackdrop();
 }
 
-void MDIForm1::LoadWelcomeScreen() {
+void MDIForm1::LoadBackdrop() {
     Load<frmWelcome>();
     if (!isVisible()) {
         showMaximized();
     }
 }
 
-void MDIForm1::UnloadWelcomeScreen() {
+void MDIForm1::UnloadBackdrop() {
     Unload<frmWelcome>();
 }
 
@@ -56,7 +56,7 @@ void MDIForm1::HelpClicked() {
 }
 
 void MDIForm1::StartClicked() {
-    Load<Form1>(TheProgram(), settings_, clock_, generator_);
+    Load<Form1>(TheProgram(), *this, settings_, clock_, generator_);
 }
 
 void MDIForm1::SetUpClicked() {

@@ -7,6 +7,7 @@
 #include "platform/system/generator.h"
 #include "platform/system/system_services.h"
 #include "platform/system/text_file.h"
+#include "platform/ui/backdrop.h"
 #include "platform/ui/mdi_frame.h"
 #include "settings/race_settings.h"
 
@@ -14,7 +15,7 @@ namespace tessaro {
 
 // The main frame: every window but the licence agreement opens inside it, and
 // its menu is the program's way around.
-class MDIForm1 final : public MdiFrame {
+class MDIForm1 final : public MdiFrame, public Backdrop {
     Q_OBJECT
 
   public:
@@ -30,8 +31,9 @@ class MDIForm1 final : public MdiFrame {
     void Load();
     using MdiFrame::Load;
 
-    void LoadWelcomeScreen() override;
-    void UnloadWelcomeScreen() override;
+    // The welcome screen is the frame's backdrop.
+    void LoadBackdrop() override;
+    void UnloadBackdrop() override;
 
     QAction* mnuHelp;
     QAction* mnuStart;

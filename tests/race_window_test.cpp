@@ -283,7 +283,7 @@ TEST(RaceWindowTest, InputDuringARace) {
         GameRig rig;
         rig.settings.StepDelay = Value(".001");
         if (!c.welcomeOpenBefore) {
-            rig.frame->UnloadWelcomeScreen();
+            rig.frame->UnloadBackdrop();
         }
         QPointer<Form1> form = rig.OpenRace();
         ASSERT_TRUE(form);

@@ -177,8 +177,6 @@ class TestFrame final : public MdiFrame {
         AddMenuItem("mnuStart", "Start");
         AddMenuItem("mnuExit", "Exit");
     }
-    void LoadWelcomeScreen() override { Load<Backdrop>(); }
-    void UnloadWelcomeScreen() override { Unload<Backdrop>(); }
 };
 
 // A frame on screen with the steps of a case and readings of its state.

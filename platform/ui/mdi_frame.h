@@ -129,10 +129,6 @@ class MdiFrame : public QMainWindow {
     QMdiArea& Area() const { return *area_; }
     Program& TheProgram() const { return program_; }
 
-    // The backdrop child that the frame shows behind the others; loading it when
-    // it is open does nothing, as for every child.
-    virtual void LoadWelcomeScreen() = 0;
-    virtual void UnloadWelcomeScreen() = 0;
     // The child whose menu the bar shows: the active one, or the last active one
     // while the program is in the background.
     MdiChild* CurrentChild() const;
