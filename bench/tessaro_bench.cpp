@@ -46,6 +46,7 @@
 #include "race/headless_track.h"
 #include "race/race_engine.h"
 #include "settings/race_settings.h"
+#include "settings/settings_files.h"
 #include "shell/frm_agree.h"
 #include "shell/frm_welcome.h"
 #include "shell/mdi_form1.h"

@@ -10,6 +10,7 @@
 #include "platform/system/text_file.h"
 #include "platform/ui/mdi_frame.h"
 #include "settings/race_settings.h"
+#include "settings/settings_files.h"
 
 namespace tessaro {
 

@@ -6,6 +6,7 @@
 #include "info/frm_help.h"
 #include "platform/ui/program.h"
 #include "race/form1.h"
+#include "settings/settings_files.h"
 #include "setup/frm_setup.h"
 #include "shell/frm_welcome.h"
 

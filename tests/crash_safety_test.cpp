@@ -22,6 +22,7 @@
 
 #include "platform/system/text_file.h"
 #include "settings/race_settings.h"
+#include "settings/settings_files.h"
 #include "temp_dir.h"
 
 namespace tessaro {

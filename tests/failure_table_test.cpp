@@ -27,6 +27,7 @@
 #include "platform/ui/program.h"
 #include "race/form1.h"
 #include "settings/race_settings.h"
+#include "settings/settings_files.h"
 #include "setup/frm_setup.h"
 #include "shell/frm_agree.h"
 #include "shell/startup.h"

@@ -1,6 +1,7 @@
 // horse.dat and speed.dat: what loading gives for the files an operator may
 // have, what saving writes, and that no failed save loses a saved value.
 #include "settings/race_settings.h"
+#include "settings/settings_files.h"
 
 #include <gtest/gtest.h>
 

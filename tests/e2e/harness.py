@@ -60,6 +60,17 @@ PROCESS_GRACE_SECONDS = 3
 
 PR_SET_CHILD_SUBREAPER = 36
 
+# What the program, Qt or a sanitizer write to the standard error only when
+# something went wrong.
+FAULT_PATTERN = re.compile(
+    r"QObject|QWidget|QPainter|QBackingStore|QXcb|Segmentation|Sanitizer|runtime error|"
+    r"terminate called|Aborted|ASSERT", re.IGNORECASE)
+
+# A pixel counts as ink (text, a drawn line) when none of its channels is
+# brighter than this.
+INK_LEVEL = 110
+WHITE = (255, 255, 255)
+
 
 class JourneyError(AssertionError):
     """A step of a journey could not be done: the journey stops there."""
@@ -402,6 +413,135 @@ class Desktop:
         width, height = int(header.group(1)), int(header.group(2))
         return width, height, data[header.end():]
 
+    def capture(self):
+        """The screen as a Picture."""
+        return Picture(*self.grab())
+
+    def input_focus(self):
+        """The X window that has the keyboard focus, or None (no window, or
+        the focus follows the pointer)."""
+        answer = self.xdotool("getwindowfocus", check=False).strip()
+        return int(answer) if answer.isdigit() else None
+
+    def visible_windows(self, title_pattern):
+        """Ids of the visible X windows, of any program, whose title matches
+        the pattern (a regular expression, as xdotool reads it)."""
+        out = self.xdotool("search", "--onlyvisible", "--name", title_pattern, check=False)
+        return [int(line) for line in out.split() if line.isdigit()]
+
+
+# -- pixels ---------------------------------------------------------------------
+
+class Picture:
+    """A capture of the screen, read where the pixels themselves are the point:
+    what is drawn, and in which colour. Rectangles are (x, y, width, height) in
+    screen pixels; a mask is a rectangle left out."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def _rows(self, rect, mask=None):
+        """Each row of the rectangle, clipped to the screen, as (y, [byte
+        strings of the pixels left and right of the mask])."""
+        x, y, width, height = rect
+        x0, x1 = max(x, 0), min(x + width, self.width)
+        for row in range(max(y, 0), min(y + height, self.height)):
+            spans = [(x0, x1)]
+            if mask is not None and mask[1] <= row < mask[1] + mask[3]:
+                spans = [(x0, min(x1, mask[0])), (max(x0, mask[0] + mask[2]), x1)]
+            yield row, [self.rgb[(row * self.width + a) * 3:(row * self.width + b) * 3]
+                        for a, b in spans if a < b]
+
+    def changed_rows(self, other, rect, mask=None):
+        """How many rows of the rectangle differ from the other capture."""
+        return sum(1 for (_, mine), (_, theirs) in zip(self._rows(rect, mask),
+                                                       other._rows(rect, mask))
+                   if mine != theirs)
+
+    def inked_rows(self, rect, mask=None):
+        """How many rows of the rectangle hold a pixel that is not white."""
+        return sum(1 for _, spans in self._rows(rect, mask)
+                   if any(span.strip(b"\xff") for span in spans))
+
+    def share(self, rect, colour):
+        """The share, 0 to 1, of the rectangle's pixels that have the colour."""
+        wanted = bytes(colour)
+        hits = total = 0
+        for _, spans in self._rows(rect):
+            for span in spans:
+                total += len(span) // 3
+                hits += sum(1 for i in range(0, len(span), 3) if span[i:i + 3] == wanted)
+        return hits / max(total, 1)
+
+    def commonest(self, rect):
+        """The rectangle's commonest colour and its share, 0 to 1."""
+        counts = {}
+        for _, spans in self._rows(rect):
+            for span in spans:
+                for i in range(0, len(span), 3):
+                    counts[span[i:i + 3]] = counts.get(span[i:i + 3], 0) + 1
+        if not counts:
+            return None, 0
+        colour = max(counts, key=counts.get)
+        return tuple(colour), counts[colour] / sum(counts.values())
+
+    def colours(self, rect):
+        """How many different colours the rectangle holds."""
+        seen = set()
+        for _, spans in self._rows(rect):
+            for span in spans:
+                seen.update(span[i:i + 3] for i in range(0, len(span), 3))
+        return len(seen)
+
+    def text_lines(self, rect):
+        """The lines of text in the rectangle: the runs of rows holding ink,
+        each as its ink pattern (rows of 0 and 1 per column), which reads the
+        same wherever the same text is drawn at the same columns."""
+        lines, current = [], []
+        for _, spans in self._rows(rect):
+            row = b"".join(spans)
+            mask = bytes(1 if max(row[i:i + 3]) <= INK_LEVEL else 0 for i in range(0, len(row), 3))
+            if any(mask):
+                current.append(mask)
+            elif current:
+                lines.append(current)
+                current = []
+        if current:
+            lines.append(current)
+        return lines
+
+    def colour_runs(self, rect, colour):
+        """Where the colour stands in the rectangle: (its leftmost column, its
+        rightmost column, its longest run along one row), or None."""
+        wanted = bytes(colour)
+        left = right = None
+        longest = 0
+        for _, spans in self._rows(rect):
+            row = spans[0] if spans else b""
+            run = 0
+            for i in range(0, len(row), 3):
+                if row[i:i + 3] == wanted:
+                    x = max(rect[0], 0) + i // 3
+                    left = x if left is None else min(left, x)
+                    right = x if right is None else max(right, x)
+                    run += 1
+                    longest = max(longest, run)
+                else:
+                    run = 0
+        return None if left is None else (left, right, longest)
+
+    def vertical_run(self, x, top, bottom, colour):
+        """The longest run of the colour down column x between the rows."""
+        longest = run = 0
+        for y in range(max(top, 0), min(bottom, self.height)):
+            run = run + 1 if self.pixel(x, y) == tuple(colour) else 0
+            longest = max(longest, run)
+        return longest
+
 
 # -- a run of the program --------------------------------------------------------
 
@@ -525,6 +665,10 @@ class Session:
     def require_alive(self, when):
         if not self.alive():
             raise ProgramEnded(f"the program ended ({self.describe_exit()}) {when}")
+
+    def stderr_faults(self):
+        """The lines of the program's standard error that tell of a fault."""
+        return [line for line in self.stderr_text().splitlines() if FAULT_PATTERN.search(line)]
 
     def stderr_text(self):
         if self.folder:
@@ -728,15 +872,23 @@ class Session:
 
         self.do_action(wait_until(item, seconds, f"the menu bar shows {caption!r}", session=self))
 
-    def message_box(self):
-        """The open message box, a top-level window other than the frame that
-        holds an OK button, as (window, its text); or None."""
+    def message_boxes(self):
+        """The open message boxes, top-level windows other than the frame that
+        hold an OK button, each as (window, its text)."""
+        found = []
         for top in self.top_levels():
-            if self.find("menu bar", root=top) is None and \
-                    self.find("push button", "OK", root=top) is not None:
-                texts = [label.name for label in self.find_all("label", root=top) if label.name]
-                return top, "\n".join(texts)
-        return None
+            with contextlib.suppress(Exception):
+                if self.find("menu bar", root=top) is None and \
+                        self.find("push button", "OK", root=top) is not None:
+                    texts = [label.name for label in self.find_all("label", root=top)
+                             if label.name]
+                    found.append((top, "\n".join(texts)))
+        return found
+
+    def message_box(self):
+        """The open message box as (window, its text), or None."""
+        boxes = self.message_boxes()
+        return boxes[0] if boxes else None
 
     def wait_message_box(self, seconds=STEP_SECONDS):
         return wait_until(self.message_box, seconds, "a message box shows", session=self)
@@ -752,6 +904,69 @@ class Session:
         """Ids of the program's visible X windows."""
         out = self.xdotool("search", "--onlyvisible", "--pid", str(self.program.pid), check=False)
         return [line for line in out.split() if line.isdigit()]
+
+    def x_window(self, top):
+        """The id of the X window of one of the program's top-level windows:
+        the visible one at the same place and of the same size."""
+        place = self.extents(top)
+        for window in self.program_windows():
+            with contextlib.suppress(JourneyError, KeyError, ValueError):
+                if self.window_geometry(window) == place:
+                    return int(window)
+        return None
+
+    def has_input_focus(self, top):
+        """Whether the X server sends the keys to this top-level window."""
+        window = self.x_window(top)
+        return window is not None and self.input_focus() == window
+
+    def wait_input_focus(self, top, what, seconds=5):
+        wait_until(lambda: self.has_input_focus(top), seconds, f"{what} has the keyboard focus",
+                   session=self)
+
+    def click_node(self, node, repeat=1):
+        """Clicks the middle of a control with the mouse, as a user does."""
+        x, y, width, height = self.extents(node)
+        self.click(x + width // 2, y + height // 2, repeat=repeat)
+
+    def client_area(self, window):
+        """A child window's client area (x, y, width, height): its one child,
+        inside its border and title bar."""
+        return self.extents(window.getChildAtIndex(0))
+
+    def mdi_buttons(self):
+        """The centres of the minimise, restore and close buttons that a
+        maximised child with a control box puts at the right end of the frame's
+        menu bar. They are painted into the menu bar without accessible nodes
+        of their own, so they are found by their ink: three buttons of one
+        width, side by side, ending at the bar's right end. Returns no centres
+        when the bar's right end is blank."""
+        x0, y0, width, height = self.extents(self.menu_bar())
+        picture = self.capture()
+
+        def inked(x):
+            for y in range(y0 + 2, y0 + height - 2):
+                red, green, blue = picture.pixel(x, y)
+                if red * 299 + green * 587 + blue * 114 < 200 * 1000:
+                    return True
+            return False
+
+        right = next((x for x in range(x0 + width - 1, x0 + width - 20, -1) if inked(x)), None)
+        if right is None:
+            return []
+        # Leftwards over the buttons, up to the first wide blank gap.
+        left, blank = right, 0
+        for x in range(right, max(x0, right - 150), -1):
+            if inked(x):
+                left, blank = x, 0
+            else:
+                blank += 1
+                if blank > 8:
+                    break
+        step = (right - left + 1) / 3
+        if not 10 <= step <= 40:
+            return []
+        return [(round(left + step * (k + 0.5)), y0 + height // 2) for k in range(3)]
 
 
 # -- journeys ------------------------------------------------------------------------

@@ -109,40 +109,6 @@ def active_child_name(session):
     return match.group("child") if match else None
 
 
-def mdi_buttons(session):
-    """The centres of the minimise, restore and close buttons that a maximised
-    child puts at the right end of the frame's menu bar. They are painted into
-    the menu bar without accessible nodes of their own, so they are found by
-    their ink: three buttons of one width, side by side, ending at the bar's
-    right end. Returns no centres when the bar's right end is blank."""
-    x0, y0, width, height = session.extents(session.menu_bar())
-    screen_width, _, rgb = session.grab()
-
-    def inked(x):
-        for y in range(y0 + 2, y0 + height - 2):
-            i = (y * screen_width + x) * 3
-            if rgb[i] * 299 + rgb[i + 1] * 587 + rgb[i + 2] * 114 < 200 * 1000:
-                return True
-        return False
-
-    right = next((x for x in range(x0 + width - 1, x0 + width - 20, -1) if inked(x)), None)
-    if right is None:
-        return []
-    # Leftwards over the buttons, up to the first wide blank gap.
-    left, blank = right, 0
-    for x in range(right, max(x0, right - 150), -1):
-        if inked(x):
-            left, blank = x, 0
-        else:
-            blank += 1
-            if blank > 8:
-                break
-    step = (right - left + 1) / 3
-    if not 10 <= step <= 40:
-        return []
-    return [(round(left + step * (k + 0.5)), y0 + height // 2) for k in range(3)]
-
-
 def tab_until_focused(session, node, what, presses=8):
     """Presses Tab until the node has the keyboard focus; returns how many
     presses it took."""
@@ -317,7 +283,7 @@ def journey_child_window_sizes_under_window_manager(journey):
             session.wait_mdi_child(track)
             wait_until(lambda: fills(race(), area), 5, "the race window opens maximised",
                        session=session)
-            buttons = mdi_buttons(session)
+            buttons = session.mdi_buttons()
             journey.check("the maximised race window puts its minimise, restore and close "
                           "buttons at the right end of the menu bar", len(buttons) == 3, buttons)
             return buttons

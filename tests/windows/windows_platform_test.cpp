@@ -29,6 +29,7 @@
 #include "platform/system/shell.h"
 #include "platform/system/text_file.h"
 #include "settings/race_settings.h"
+#include "settings/settings_files.h"
 #include "temp_dir.h"
 
 namespace tessaro {
