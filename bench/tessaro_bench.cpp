@@ -413,6 +413,7 @@ struct Desktop {
     SystemProcessStarter processes;
     SystemShell shell;
     std::unique_ptr<ChaChaGenerator> generator;
+    std::unique_ptr<Services> services;
     std::unique_ptr<Startup> startup;
 
     // The start-up of main: the generator, then the licence gate, which finds the
@@ -421,9 +422,10 @@ struct Desktop {
     bool Start(const std::filesystem::path& directory) {
         return program.Run([&] {
             generator = std::make_unique<ChaChaGenerator>(ChaChaGenerator::FromSystemEntropy());
-            startup =
-                std::make_unique<Startup>(program, settings, files, directory, clock, *generator,
-                                          SystemServices{registry, processes, shell});
+            services = std::make_unique<Services>(
+                Services{program, settings, files, directory, clock, *generator,
+                         SystemServices{registry, processes, shell}});
+            startup = std::make_unique<Startup>(*services);
             startup->Start();
         });
     }

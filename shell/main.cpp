@@ -23,13 +23,15 @@ int main(int argc, char* argv[]) {
     tessaro::SystemProcessStarter processes;
     tessaro::SystemShell shell;
     std::unique_ptr<tessaro::ChaChaGenerator> generator;
+    std::unique_ptr<tessaro::Services> services;
     std::unique_ptr<tessaro::Startup> startup;
     const bool started = program.Run([&] {
         generator = std::make_unique<tessaro::ChaChaGenerator>(
             tessaro::ChaChaGenerator::FromSystemEntropy());
-        startup = std::make_unique<tessaro::Startup>(
-            program, settings, files, tessaro::ProgramDirectory(), clock, *generator,
-            tessaro::SystemServices{*registry, processes, shell});
+        services = std::make_unique<tessaro::Services>(
+            tessaro::Services{program, settings, files, tessaro::ProgramDirectory(), clock,
+                              *generator, tessaro::SystemServices{*registry, processes, shell}});
+        startup = std::make_unique<tessaro::Startup>(*services);
         startup->Start();
     });
     const int status = started ? program.Exec() : program.ExitStatus();

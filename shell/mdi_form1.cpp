@@ -12,16 +12,8 @@
 
 namespace tessaro {
 
-MDIForm1::MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files,
-                   std::filesystem::path directory, Clock& clock, Generator& generator,
-                   SystemServices system)
-    : MdiFrame(program, "Tessaro"),
-      settings_(settings),
-      files_(files),
-      directory_(std::move(directory)),
-      clock_(clock),
-      generator_(generator),
-      system_(system) {
+MDIForm1::MDIForm1(Services& services)
+    : MdiFrame(services.program, "Tessaro"), services_(services) {
     setObjectName("MDIForm1");
     mnuHelp = AddMenuItem("mnuHelp", "Help");
     mnuStart = AddMenuItem("mnuStart", "Start");
@@ -36,7 +28,7 @@ MDIForm1::MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files
 }
 
 void MDIForm1::Load() {
-    SettingsFiles(files_, directory_).LoadRaceSettings(settings_);
+    SettingsFiles(services_.files, services_.directory).LoadRaceSettings(services_.settings);
     QApplication::setApplicationName("Tessaro");
     LoadBackdrop();
 }
@@ -53,19 +45,19 @@ void MDIForm1::UnloadBackdrop() {
 }
 
 void MDIForm1::HelpClicked() {
-    Load<frmhelp>(system_.shell);
+    Load<frmhelp>(services_.system.shell);
 }
 
 void MDIForm1::StartClicked() {
-    Load<Form1>(TheProgram(), *this, settings_, clock_, generator_);
+    Load<Form1>(TheProgram(), *this, services_.settings, services_.clock, services_.generator);
 }
 
 void MDIForm1::SetUpClicked() {
-    Load<frmSetUp>(TheProgram(), settings_, files_, directory_);
+    Load<frmSetUp>(TheProgram(), services_.settings, services_.files, services_.directory);
 }
 
 void MDIForm1::AboutClicked() {
-    Load<frmAbout>(*this, TheProgram(), system_);
+    Load<frmAbout>(*this, TheProgram(), services_.system);
 }
 
 void MDIForm1::ExitClicked() {

@@ -3,13 +3,9 @@
 #include <QAction>
 #include <filesystem>
 
-#include "platform/system/clock.h"
-#include "platform/system/generator.h"
-#include "platform/system/system_services.h"
-#include "platform/system/text_file.h"
 #include "platform/ui/backdrop.h"
 #include "platform/ui/mdi_frame.h"
-#include "settings/race_settings.h"
+#include "shell/services.h"
 
 namespace tessaro {
 
@@ -19,11 +15,9 @@ class MDIForm1 final : public MdiFrame, public Backdrop {
     Q_OBJECT
 
   public:
-    // The settings live in `directory`; the frame fills `settings` when it loads.
-    // The help window and the About box reach the system through `system`.
-    MDIForm1(Program& program, RaceSettings& settings, TextFileSlot& files,
-             std::filesystem::path directory, Clock& clock, Generator& generator,
-             SystemServices system);
+    // The frame fills the services' settings from their folder when it loads,
+    // and hands the services on to the windows it opens.
+    explicit MDIForm1(Services& services);
 
     // The start-up: reads the race settings, sets the application title and shows
     // the welcome screen, which brings the frame itself on screen. Throws the
@@ -48,12 +42,7 @@ class MDIForm1 final : public MdiFrame, public Backdrop {
     void AboutClicked();
     void ExitClicked();
 
-    RaceSettings& settings_;
-    TextFileSlot& files_;
-    std::filesystem::path directory_;
-    Clock& clock_;
-    Generator& generator_;
-    SystemServices system_;
+    Services& services_;
 };
 
 }  // namespace tessaro

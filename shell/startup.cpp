@@ -6,27 +6,18 @@
 
 namespace tessaro {
 
-Startup::Startup(Program& program, RaceSettings& settings, TextFileSlot& files,
-                 std::filesystem::path directory, Clock& clock, Generator& generator,
-                 SystemServices system)
-    : program_(program),
-      settings_(settings),
-      files_(files),
-      directory_(std::move(directory)),
-      clock_(clock),
-      generator_(generator),
-      system_(system) {}
+Startup::Startup(Services& services) : services_(services) {}
 
 Startup::~Startup() = default;
 
 void Startup::Start() {
     gate_ = frmAgree::Load(
-        program_, files_, directory_, [this] { LoadFrame(); }, [this] { Accepted(); });
+        services_.program, services_.files, services_.directory, [this] { LoadFrame(); },
+        [this] { Accepted(); });
 }
 
 void Startup::LoadFrame() {
-    frame_ = std::make_unique<MDIForm1>(program_, settings_, files_, directory_, clock_, generator_,
-                                        system_);
+    frame_ = std::make_unique<MDIForm1>(services_);
     frame_->Load();
 }
 

@@ -1,27 +1,19 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 
-#include "platform/system/clock.h"
-#include "platform/system/generator.h"
-#include "platform/system/system_services.h"
-#include "platform/system/text_file.h"
-#include "settings/race_settings.h"
+#include "shell/services.h"
 
 namespace tessaro {
 
 class MDIForm1;
-class Program;
 class frmAgree;
 
 // The program's start: the licence gate while the agreement waits for an answer,
 // then the frame. It owns both windows.
 class Startup {
   public:
-    Startup(Program& program, RaceSettings& settings, TextFileSlot& files,
-            std::filesystem::path directory, Clock& clock, Generator& generator,
-            SystemServices system);
+    explicit Startup(Services& services);
     ~Startup();
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
@@ -38,13 +30,7 @@ class Startup {
     void LoadFrame();
     void Accepted();
 
-    Program& program_;
-    RaceSettings& settings_;
-    TextFileSlot& files_;
-    std::filesystem::path directory_;
-    Clock& clock_;
-    Generator& generator_;
-    SystemServices system_;
+    Services& services_;
     std::unique_ptr<frmAgree> gate_;
     std::unique_ptr<MDIForm1> frame_;
 };

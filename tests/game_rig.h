@@ -63,8 +63,9 @@ class GameRig {
     Generator& generator_;
 
   public:
-    std::unique_ptr<MDIForm1> frame = std::make_unique<MDIForm1>(
-        test.program, settings, files, dir.path(), clock, generator_, system.Services());
+    Services services{test.program, settings,         files, dir.path(), clock,
+                      generator_,   system.Services()};
+    std::unique_ptr<MDIForm1> frame = std::make_unique<MDIForm1>(services);
 };
 
 // The captions of the frame's menu bar, as "Help Start SetUp About Exit".
@@ -101,7 +102,9 @@ class StartRig {
     SystemClock clock;
     ChaChaGenerator generator{ChaChaGenerator::Key{1, 2, 3, 4, 5, 6, 7, 8}};
     FakeSystem system;
-    Startup startup{test.program, settings, files, dir.path(), clock, generator, system.Services()};
+    Services services{test.program, settings,         files, dir.path(), clock,
+                      generator,    system.Services()};
+    Startup startup{services};
 };
 
 }  // namespace tessaro::testing

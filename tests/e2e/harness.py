@@ -366,19 +366,32 @@ class Desktop:
     def type_text(self, text):
         self.xdotool("type", "--delay", "30", "--", text)
 
+    def pointer(self):
+        """Where the mouse pointer stands: (x, y)."""
+        values = dict(part.split(":", 1) for part in
+                      self.xdotool("getmouselocation").split() if ":" in part)
+        return int(values["x"]), int(values["y"])
+
+    def move_pointer(self, x, y):
+        """Moves the mouse pointer and waits until it is there. (xdotool's
+        --sync waits for a motion event, which never comes when the pointer
+        already stands there.)"""
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", str(x), str(y))
+
     def click(self, x, y, button=1, repeat=1):
-        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.move_pointer(x, y)
         self.xdotool("click", "--repeat", str(repeat), "--delay", "80", str(button))
 
     def drag(self, start, end, steps=10):
         """Presses the left button at start, moves to end in steps and lets go."""
-        self.xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
+        self.move_pointer(*start)
         self.xdotool("mousedown", "1")
         try:
             for step in range(1, steps + 1):
                 x = start[0] + (end[0] - start[0]) * step // steps
                 y = start[1] + (end[1] - start[1]) * step // steps
-                self.xdotool("mousemove", "--sync", str(x), str(y))
+                self.move_pointer(x, y)
                 time.sleep(0.03)
         finally:
             self.xdotool("mouseup", "1")

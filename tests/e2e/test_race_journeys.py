@@ -77,11 +77,12 @@ WELCOME_CYAN = (192, 255, 255)
 LINK_BLUE = (0, 0, 255)
 FINISH_RED = (255, 0, 0)
 
-# Where the setup window's text boxes stand, by name.
-SETUP_BOXES = [(f"Odds entry {n}", (160 + 56 * (n == 2) + 48 * (n - 2) * (n > 2), 96, 33, 25))
-               for n in range(1, HORSES + 1)][:1] + \
-              [(f"Odds entry {n}", (216 + 48 * (n - 2), 96, 33, 25)) for n in range(2, HORSES + 1)] + \
-              [("Race Track Name", (192, 176, 337, 33)), ("Horse Speed", (296, 280, 73, 33))]
+# Where the setup window's text boxes stand, by name: the odds boxes in a row,
+# the first two further apart than the others.
+SETUP_ODDS_LEFTS = (160, 216, 264, 312, 360, 408, 456, 504)
+SETUP_BOXES = [*((f"Odds entry {n}", (left, 96, 33, 25))
+                 for n, left in enumerate(SETUP_ODDS_LEFTS, 1)),
+               ("Race Track Name", (192, 176, 337, 33)), ("Horse Speed", (296, 280, 73, 33))]
 # Where the race window's odds boxes stand, below the lanes.
 RACE_ODDS_BOXES = [(f"Odds of horse {n}", (256 + 40 * (n - 1), 496, 33, 25))
                    for n in range(1, HORSES + 1)]
@@ -233,38 +234,38 @@ def end_by_frame_exit(journey, session, by_mouse=False):
     status = session.wait_exit(10)
     journey.check("the frame's Exit ends the program with exit status 0", status == 0,
                   session.describe_exit())
-    check_clean_end(journey, session)
+    check_clean_end(journey, session, "after the frame's Exit")
 
 
-def check_clean_end(journey, session):
-    journey.check("the program reports no fault on its standard error",
+def check_clean_end(journey, session, when):
+    journey.check(f"{when}, the program has reported no fault on its standard error",
                   not session.stderr_faults(), session.stderr_faults()[:5])
-    journey.check("no window of the program stays on the screen",
+    journey.check(f"{when}, no window of the program stays on the screen",
                   not session.visible_windows(f"^({FRAME_CAPTION}|{LICENCE_CAPTION}$)"))
 
 
 # -- what windows show -----------------------------------------------------------
 
 def check_texts(journey, session, window_name, client, table):
-    """Each text of the table shows, inside its rectangle, on as many lines as
-    the table gives."""
+    """Each text of the table shows inside its rectangle, on as many lines as
+    the table gives: whole, not wrapped further, cut or drawn elsewhere."""
     picture = session.capture()
     origin = client[:2]
     for what, role, pattern, rect, least, most in table:
         place = absolute(rect, origin)
+        found = "a block of labels"
+        placed = True
         if role is not None:
             nodes = [node for node in session.find_all(role, showing=True)
-                     if re.fullmatch(pattern, node.name or "")
+                     if re.fullmatch(pattern, node.name or "", re.DOTALL)
                      and inside(session.extents(node), client)]
-            where = [relative(session.extents(node), origin) for node in nodes]
-            if not journey.check(f"the {window_name} shows {what}",
-                                 len(nodes) == 1 and inside(session.extents(nodes[0]), place),
-                                 f"found at {where}, designed at {rect}"):
-                continue
+            found = f"found at {[relative(session.extents(node), origin) for node in nodes]}"
+            placed = len(nodes) == 1 and inside(session.extents(nodes[0]), place)
         lines = len(picture.text_lines(place))
-        wanted = str(least) if least == most else f"{least} to {most}"
-        journey.check(f"the {window_name} shows {what} on {wanted} lines of text",
-                      least <= lines <= most, f"{lines} lines in {rect}")
+        wanted = f"{least} line{'s' * (most > 1)}" if least == most else f"{least} to {most} lines"
+        journey.check(f"the {window_name} shows {what} where designed, on {wanted} of text",
+                      placed and least <= lines <= most,
+                      f"{found}, {lines} lines of text in the designed {rect}")
 
 
 def check_link(journey, session, window_name, client, link):
@@ -289,25 +290,26 @@ def check_link(journey, session, window_name, client, link):
                   f"x {place[0]}" if runs else "no blue")
 
 
-def check_message_box(journey, session, what, pattern):
+def check_message_box(journey, session, what, says):
     """Waits for the one message box, which must have the keyboard focus and
-    say what the pattern matches; returns it and its text."""
+    say exactly what is given (a text, or a compiled pattern); returns it and
+    its text."""
     box, text = session.wait_message_box(RACE_SECONDS)
     session.pause(0.2)
     count = len(session.message_boxes())
-    journey.check(f"{what}: one message box, saying {pattern!r}",
-                  count == 1 and re.fullmatch(pattern, text), f"{count} boxes, {text!r}")
+    said = says.fullmatch(text) if isinstance(says, re.Pattern) else text == says
+    shown = says.pattern if isinstance(says, re.Pattern) else says
+    journey.check(f"{what}: one message box, saying {shown!r}", count == 1 and said,
+                  f"{count} open, saying {text!r}")
     settle(lambda: session.has_input_focus(box), 5)
     journey.check(f"{what}: the message box has the keyboard focus",
                   session.has_input_focus(box), f"focus on {session.input_focus()}")
     return box, text
 
 
-def answer_by_return(session, box, what):
+def answer_by_return(session, what):
     session.key("Return")
-    wait_until(lambda: all(other.name != box.name or other is not box
-                           for other, _ in session.message_boxes())
-               and not session.message_boxes(), 5, f"{what} closes", session=session)
+    wait_until(lambda: not session.message_boxes(), 5, f"Return closes {what}", session=session)
 
 
 # -- the licence agreement ---------------------------------------------------------
@@ -651,13 +653,13 @@ def journey_race_to_the_winner(journey):
         session.wait_input_focus(session.frame(), "the frame")
         session.key("Return")
 
-        box, _ = check_message_box(journey, session, "the last call", re.escape(LAST_CALL))
+        box, _ = check_message_box(journey, session, "the last call", LAST_CALL)
         mask = session.extents(box)
         session.pause(0.3)
         journey.check("no horse moves while the last call for bets is open",
                       session.capture().changed_rows(at_start, lanes, mask) == 0
                       and [place[0] for place in horse_places(session, race)] == start_lefts)
-        answer_by_return(session, box, "the last call")
+        answer_by_return(session, "the last call")
 
         # Captures taken while no message box shows: the lanes differ from the
         # start, and from each other as the horses go on.
@@ -683,7 +685,7 @@ def journey_race_to_the_winner(journey):
         journey.check("the lanes change during the race", moved > 0)
         journey.check("the horses go on moving during the race", progressed > 0)
 
-        box, text = check_message_box(journey, session, "the finish", WINNER.pattern)
+        box, text = check_message_box(journey, session, "the finish", WINNER)
         winner = int(WINNER.fullmatch(text).group(1)) if WINNER.fullmatch(text) else None
         mask = session.extents(box)
         at_finish = session.capture()
@@ -701,7 +703,7 @@ def journey_race_to_the_winner(journey):
                       == NEW_ODDS, odds)
         journey.note(f"odds dealt to horses 1 to 8: {odds}")
 
-        answer_by_return(session, box, "the winner box")
+        answer_by_return(session, "the winner box")
         settle(lambda: session.capture().changed_rows(at_start, lanes) == 0, 5)
         journey.check("after OK the horses stand at the start again, as drawn before the race",
                       session.capture().changed_rows(at_start, lanes) == 0
@@ -764,11 +766,11 @@ def ask_for_system_information(journey, session, about, client):
                             for name in ("OK", "System Info..."))), 4)
     session.key("alt+s")
     box, _ = check_message_box(journey, session, "system information",
-                               re.escape(NO_SYSTEM_INFORMATION))
+                               NO_SYSTEM_INFORMATION)
     lines = len(session.capture().text_lines(session.extents(box)))
     journey.check("the system information box shows its message and its button", lines >= 2,
                   f"{lines} lines of text")
-    answer_by_return(session, box, "the system information box")
+    answer_by_return(session, "the system information box")
     check_no_message_box(journey, session, "after the system information box")
     journey.check("the About box is unchanged after the system information box, but for the "
                   "buttons' focus",
@@ -861,7 +863,7 @@ def journey_licence_refused(journey):
             status = session.wait_exit(10)
             journey.check(f"{case}: the program ends with exit status 0", status == 0,
                           session.describe_exit())
-            check_clean_end(journey, session)
+            check_clean_end(journey, session, f"after {case}")
             journey.check(f"{case}: agree.dat still holds \"no\" and horse.dat is unchanged",
                           session.read_file("agree.dat") == b"no\r\n"
                           and session.read_file("horse.dat") == FIRST_START["horse.dat"],
