@@ -32,7 +32,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
-from harness import STARTUP_SECONDS, WHITE, settle, wait_until  # noqa: E402
+from harness import WHITE, JourneyError, settle, wait_until  # noqa: E402
 
 FRAME_MENU = ["Help", "Start", "SetUp", "About", "Exit"]
 SETUP_MENU = ["Help", "Exit"]
@@ -574,10 +574,9 @@ def journey_setup_round_trip(journey):
                       f"[{NEW_TRACK_NAME}]" in session.frame().name, session.frame().name)
         journey.check("the race window shows the filed odds in their order",
                       odds_shown(session, race) == NEW_ODDS, odds_shown(session, race))
-        session.press("push button", "Start Race", root=race)
-        box, _ = session.wait_message_box()
-        session.answer_message_box()
-        box, text = session.wait_message_box(RACE_SECONDS)
+        session.click_node(session.find("push button", "Start Race", root=race))
+        session.answer_message_box()  # the last call for bets
+        _, text = session.wait_message_box(RACE_SECONDS)
         journey.check("the race names a winner", WINNER.fullmatch(text), text)
         session.answer_message_box()
         journey.check("the race deals each of the filed odds once",
@@ -852,12 +851,15 @@ def journey_licence_refused(journey):
                 choose_option(journey, session, licence, option, case)
             session.click_node(session.wait_for("push button", button, root=licence))
 
-            def ended():
+            def frame_or_end():
                 if session.visible_windows(f"^{FRAME_CAPTION}"):
                     return "the frame opened"
                 return None if session.alive() else "ended"
 
-            outcome = settle_value(ended, 10)
+            try:
+                outcome = wait_until(frame_or_end, 10, "the program ends", interval=0.05)
+            except JourneyError:
+                outcome = "still running after 10s"
             journey.check(f"{case}: the program ends at once without opening the frame",
                           outcome == "ended", outcome or session.describe_exit())
             status = session.wait_exit(10)
@@ -868,19 +870,6 @@ def journey_licence_refused(journey):
                           session.read_file("agree.dat") == b"no\r\n"
                           and session.read_file("horse.dat") == FIRST_START["horse.dat"],
                           session.read_file("agree.dat"))
-
-
-def settle_value(probe, seconds):
-    """Polls the probe until it returns something, which is returned, or None
-    after the time limit."""
-    found = [None]
-
-    def done():
-        found[0] = probe()
-        return found[0] is not None
-
-    settle(done, seconds)
-    return found[0]
 
 
 def journey_frame_exit(journey):

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tessaro-rng-stream writes exactly the bytes asked for, and ends quietly, with
 # status 0, when its reader closes the pipe.
-#   pipe_test.sh <tessaro-rng-stream>
+#   rng_stream_pipe_test.sh <tessaro-rng-stream>
 set -euo pipefail
 stream="$1"
 
