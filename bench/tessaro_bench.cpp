@@ -45,6 +45,7 @@
 #include "race/form1.h"
 #include "race/headless_track.h"
 #include "race/race_engine.h"
+#include "settings/field_errors.h"
 #include "settings/race_settings.h"
 #include "settings/settings_files.h"
 #include "shell/frm_agree.h"

@@ -34,8 +34,8 @@ RegistryValueError::RegistryValueError(const std::string& keyName, const std::st
 
 bool GetKeyValue(Registry& registry, std::uint32_t keyRoot, const std::string& keyName,
                  const std::string& subKeyRef, std::string& keyVal) {
-    const std::string name = Utf8ToCodePage(keyName, "registry key");
-    const std::string valueName = Utf8ToCodePage(subKeyRef, "registry value");
+    const std::string name = Utf8ToCodePage(keyName);
+    const std::string valueName = Utf8ToCodePage(subKeyRef);
 
     Registry::Key key = 0;
     if (registry.OpenKey(keyRoot, name, 0, kKeyRead, key) != 0) {

@@ -8,6 +8,7 @@
 #include "platform/ui/colours.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/program.h"
+#include "settings/field_errors.h"
 
 namespace tessaro {
 namespace {

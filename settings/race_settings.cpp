@@ -2,12 +2,22 @@
 
 #include <optional>
 
-#include "platform/system/errors.h"
+#include "platform/system/codepage.h"
+#include "settings/field_errors.h"
 
 namespace tessaro {
 
 std::string OddsFieldName(int entry) {
     return "Odds entry " + std::to_string(entry + 1);
+}
+
+std::string FieldText(std::string_view utf8, const std::string& field) {
+    try {
+        return Utf8ToCodePage(utf8);
+    } catch (const CodePageError& refused) {
+        throw FieldError(field,
+                         std::string(refused.what()) + " cannot be stored in the settings files");
+    }
 }
 
 double StepDelaySeconds(const Value& stepDelay) {

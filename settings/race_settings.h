@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "settings/value.h"
 
@@ -25,6 +26,10 @@ using OddsTexts = std::array<std::string, kHorses>;
 std::string OddsFieldName(int entry);  // "Odds entry 1" .. "Odds entry 8"
 inline constexpr const char* kTrackNameField = "Race Track Name";
 inline constexpr const char* kStepDelayField = "Horse Speed";
+
+// A field's text, typed in UTF-8, in the files' code page. Throws FieldError
+// naming the field when the code page cannot hold it.
+std::string FieldText(std::string_view utf8, const std::string& field);
 
 // The step delay in seconds. Throws TypeMismatchError naming the horse speed
 // and its text when the text does not read as a number (empty text counts as

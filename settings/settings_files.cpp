@@ -5,6 +5,7 @@
 
 #include "platform/system/errors.h"
 #include "platform/system/text_reader.h"
+#include "settings/field_errors.h"
 
 namespace tessaro {
 

@@ -7,6 +7,7 @@
 #include "platform/system/errors.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/program.h"
+#include "settings/field_errors.h"
 
 namespace tessaro {
 
@@ -26,7 +27,7 @@ QString Shown(const Value& value) {
 // A box's text in the files' code page. Throws FieldError naming the field when
 // the text holds a character the code page cannot hold.
 std::string Typed(const QLineEdit& box, const std::string& field) {
-    return Utf8ToCodePage(box.text().toStdString(), field);
+    return FieldText(box.text().toStdString(), field);
 }
 
 }  // namespace

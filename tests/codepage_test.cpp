@@ -14,7 +14,7 @@ TEST(CodePageTest, EveryByteSurvivesTheRoundTrip) {
     for (int b = 0; b < 256; ++b) {
         all += static_cast<char>(b);
     }
-    EXPECT_EQ(Utf8ToCodePage(CodePageToUtf8(all), "field"), all);
+    EXPECT_EQ(Utf8ToCodePage(CodePageToUtf8(all)), all);
 }
 
 TEST(CodePageTest, WindowsCharactersMapToTheirBytes) {
@@ -26,7 +26,7 @@ TEST(CodePageTest, WindowsCharactersMapToTheirBytes) {
         {"Our Race Track", "Our Race Track"},
     };
     for (const auto& [utf8, bytes] : cases) {
-        EXPECT_EQ(Utf8ToCodePage(utf8, "f"), bytes);
+        EXPECT_EQ(Utf8ToCodePage(utf8), bytes);
         EXPECT_EQ(CodePageToUtf8(bytes), utf8);
     }
 }
@@ -42,10 +42,9 @@ TEST(CodePageTest, RefusesWhatTheCodePageCannotHoldNamingTheField) {
     };
     for (const char* text : refused) {
         try {
-            Utf8ToCodePage(text, "Race Track Name");
+            Utf8ToCodePage(text);
             ADD_FAILURE() << "accepted " << text;
-        } catch (const FieldError& error) {
-            EXPECT_EQ(error.field(), "Race Track Name");
+        } catch (const CodePageError&) {
         }
     }
 }

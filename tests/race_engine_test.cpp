@@ -13,6 +13,7 @@
 
 #include "platform/system/errors.h"
 #include "race/headless_track.h"
+#include "settings/field_errors.h"
 
 namespace tessaro {
 namespace {

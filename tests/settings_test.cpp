@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "platform/system/errors.h"
+#include "settings/field_errors.h"
 #include "settings_texts.h"
 #include "temp_dir.h"
 

@@ -203,7 +203,7 @@ TEST(SetUpWindowTest, SavedEntriesComeBackOnReopening) {
         EXPECT_EQ(rig.dir.Read("horse.dat"), c.horseFile);
         std::vector<std::string> typed;
         for (const QString& entry : c.typed) {
-            typed.push_back(Utf8ToCodePage(entry.toStdString(), "entry"));
+            typed.push_back(Utf8ToCodePage(entry.toStdString()));
         }
         EXPECT_EQ(SettingsTexts(rig.settings), typed);
 

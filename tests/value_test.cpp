@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/errors.h"
+#include "settings/field_errors.h"
 #include "settings/race_settings.h"
 
 namespace tessaro {

@@ -23,6 +23,7 @@
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/program.h"
 #include "platform/ui/twips.h"
+#include "settings/field_errors.h"
 #include "ui_test_support.h"
 
 namespace tessaro {

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/system/errors.h"
-
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -15,8 +13,8 @@ namespace tessaro {
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& field, const std::string& what) {
-    throw FieldError(field, what + " cannot be stored in the settings files");
+[[noreturn]] void Refuse(const std::string& what) {
+    throw CodePageError(what);
 }
 
 #ifndef _WIN32
@@ -138,12 +136,12 @@ std::string CodePageToUtf8(std::string_view bytes) {
     return utf8;
 }
 
-std::string Utf8ToCodePage(std::string_view utf8, const std::string& field) {
+std::string Utf8ToCodePage(std::string_view utf8) {
     std::wstring wide;
     try {
         wide = Widen(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
     } catch (const std::runtime_error&) {
-        Refuse(field, "Text that is not valid UTF-8");
+        Refuse("Text that is not valid UTF-8");
     }
     if (wide.empty()) {
         return {};
@@ -153,7 +151,7 @@ std::string Utf8ToCodePage(std::string_view utf8, const std::string& field) {
     const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr,
                                            0, nullptr, &usedDefault);
     if (length <= 0 || usedDefault) {
-        Refuse(field, "A character of this text");
+        Refuse("A character of this text");
     }
     std::string bytes(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), length,
@@ -172,7 +170,7 @@ std::string CodePageToUtf8(std::string_view bytes) {
     return utf8;
 }
 
-std::string Utf8ToCodePage(std::string_view utf8, const std::string& field) {
+std::string Utf8ToCodePage(std::string_view utf8) {
     std::string bytes;
     bytes.reserve(utf8.size());
     std::size_t pos = 0;
@@ -180,12 +178,12 @@ std::string Utf8ToCodePage(std::string_view utf8, const std::string& field) {
         const std::size_t start = pos;
         const std::optional<char32_t> c = NextChar(utf8, pos);
         if (!c) {
-            Refuse(field, "Text that is not valid UTF-8");
+            Refuse("Text that is not valid UTF-8");
         }
         const std::optional<unsigned char> byte = CharToByte(*c);
         if (!byte) {
-            Refuse(field, "The character \"" + std::string(utf8.substr(start, pos - start)) +
-                              "\" (" + CodePointName(*c) + ")");
+            Refuse("The character \"" + std::string(utf8.substr(start, pos - start)) + "\" (" +
+                   CodePointName(*c) + ")");
         }
         bytes += static_cast<char>(*byte);
     }

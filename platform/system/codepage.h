@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,16 @@ namespace tessaro {
 // leaves undefined stand for the control characters of the same number).
 std::string CodePageToUtf8(std::string_view bytes);
 
-// Throws FieldError naming `field` when the text holds a character that the code
-// page cannot hold, or is not valid UTF-8; nothing is ever replaced by a
-// substitute character.
-std::string Utf8ToCodePage(std::string_view utf8, const std::string& field);
+// A text that the code page cannot hold; the message says what of it, as "A
+// character of this text".
+class CodePageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws CodePageError when the text holds a character that the code page
+// cannot hold, or is not valid UTF-8; nothing is ever replaced by a substitute
+// character.
+std::string Utf8ToCodePage(std::string_view utf8);
 
 }  // namespace tessaro

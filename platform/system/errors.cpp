@@ -40,20 +40,4 @@ RuntimeError::RuntimeError(ErrorKind kind, std::filesystem::path path, std::stri
       path_(std::move(path)),
       reason_(std::move(reason)) {}
 
-FieldError::FieldError(std::string field, const std::string& message)
-    : std::runtime_error(field + ": " + message), field_(std::move(field)) {}
-
-namespace {
-// The start of a text, enough to recognise it in a message.
-std::string Quoted(const std::string& text) {
-    constexpr std::size_t kShown = 60;
-    return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
-}
-}  // namespace
-
-TypeMismatchError::TypeMismatchError(std::string field, std::string text,
-                                     const std::string& expected)
-    : FieldError(std::move(field), "\"" + Quoted(text) + "\" is not " + expected),
-      text_(std::move(text)) {}
-
 }  // namespace tessaro

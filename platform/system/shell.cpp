@@ -19,7 +19,7 @@ void SystemShell::OpenLink(const std::string& address) {
 #ifdef _WIN32
         // No owner window, no verb, no parameters, no directory; the result is not
         // looked at.
-        const std::string text = Utf8ToCodePage(address, "web address");
+        const std::string text = Utf8ToCodePage(address);
         ShellExecuteA(nullptr, nullptr, text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 #else
         // The address travels as one argument, never through a command line.

@@ -21,6 +21,7 @@
 
 #include "platform/system/errors.h"
 #include "platform/system/text_file.h"
+#include "settings/field_errors.h"
 #include "settings/race_settings.h"
 #include "settings/settings_files.h"
 

@@ -28,6 +28,7 @@
 #include "platform/system/registry.h"
 #include "platform/system/shell.h"
 #include "platform/system/text_file.h"
+#include "settings/field_errors.h"
 #include "settings/race_settings.h"
 #include "settings/settings_files.h"
 #include "temp_dir.h"
@@ -290,7 +291,7 @@ class RecordingStarter final : public ProcessStarter {
 
 std::string CodePageText(const fs::path& path) {
     const std::u8string utf8 = path.u8string();
-    return Utf8ToCodePage(std::string(utf8.begin(), utf8.end()), "path");
+    return Utf8ToCodePage(std::string(utf8.begin(), utf8.end()));
 }
 
 void ExpectStartedFrom(const StandInFolder& folder, const fs::path& program) {
@@ -500,7 +501,7 @@ TEST(CodePageSettingsTest, AccentedTrackNamesRoundTripThroughTheAnsiCodePage) {
     const OddsTexts odds = {"4", "3", "2", "2", "1", "1", "1", "1"};
     for (const Case& c : cases) {
         RaceSettings settings;
-        const std::string trackName = Utf8ToCodePage(c.utf8, kTrackNameField);
+        const std::string trackName = FieldText(c.utf8, kTrackNameField);
         EXPECT_EQ(trackName, AnsiBytes(c.wide)) << c.utf8;
         files.SaveRaceSettings(settings, odds, trackName, ".05");
         EXPECT_EQ(dir.Read("horse.dat").find(trackName) != std::string::npos, true) << c.utf8;
@@ -520,7 +521,7 @@ TEST(CodePageSettingsTest, ALetterOutsideTheCodePageIsRefusedNotReplaced) {
     }
     // Best-fit mapping would store L for the stroked L.
     try {
-        Utf8ToCodePage(
+        FieldText(
             "\xC5\x81\xC3\xB3"
             "d\xC5\xBA",
             kTrackNameField);
