@@ -45,29 +45,19 @@ frmAbout::frmAbout(Backdrop& backdrop, Program& program, SystemServices& system)
     SetColours(*this, SystemColour::ButtonFace, SystemColour::ButtonText);
 
     // clang-format off
-    //                                caption                      left  top   width height
-    picIcon        = AddPictureBox(*this, ":/images/about.bmp", "Program picture", 120, 240, kLightGrey);
-    lblTitle       = AddLabel(*this,  "",                        {1650,  240, 3135,  480}, Black());
-    lblVersion     = AddLabel(*this,  "",                        {1650,  780, 4095,  225}, {});
-    lblDescription = AddLabel(*this,  "",                        {1650, 1125, 2895, 1050}, Black());
-    lblLink        = AddLabel(*this,  "",                        {1560, 2400, 3135,  255}, {});
-    //                                                           x1    y1    x2    y2
-    Line1[1]       = AddLine(*this,   "Separator (shadow)",        225, 2760, 5657, 2760, kGrey);
-    Line1[0]       = AddLine(*this,   "Separator (light)",         240, 2760, 5657, 2760, kWhite, 2);
-    lblDisclaimer  = AddLabel(*this,  "",                        { 255, 2880, 3870,  825}, Black());
-    cmdOK          = AddButton(*this, "OK",                      {4245, 2880, 1467,  345});
-    cmdSysInfo     = AddButton(*this, "&System Info...",         {4260, 3315, 1452,  345});
+    //                                    name              caption or text, place in twips
+    picIcon        = AddPictureBox(*this, "picIcon",        ":/images/about.bmp", "Program picture", 120, 240, kLightGrey);
+    lblTitle       = AddLabel(*this,      "lblTitle",       "",                        {1650,  240, 3135,  480}, Black());
+    lblVersion     = AddLabel(*this,      "lblVersion",     "",                        {1650,  780, 4095,  225}, {});
+    lblDescription = AddLabel(*this,      "lblDescription", "",                        {1650, 1125, 2895, 1050}, Black());
+    lblLink        = AddLabel(*this,      "lblLink",        "",                        {1560, 2400, 3135,  255}, {});
+    //                                                                                   x1    y1    x2    y2
+    Line1[1]       = AddLine(*this,       "Line1(1)",       "Separator (shadow)",        225, 2760, 5657, 2760, kGrey);
+    Line1[0]       = AddLine(*this,       "Line1(0)",       "Separator (light)",         240, 2760, 5657, 2760, kWhite, 2);
+    lblDisclaimer  = AddLabel(*this,      "lblDisclaimer",  "",                        { 255, 2880, 3870,  825}, Black());
+    cmdOK          = AddButton(*this,     "cmdOK",          "OK",                      {4245, 2880, 1467,  345});
+    cmdSysInfo     = AddButton(*this,     "cmdSysInfo",     "&System Info...",         {4260, 3315, 1452,  345});
     // clang-format on
-    picIcon->setObjectName("picIcon");
-    lblTitle->setObjectName("lblTitle");
-    lblVersion->setObjectName("lblVersion");
-    lblDescription->setObjectName("lblDescription");
-    lblLink->setObjectName("lblLink");
-    Line1[0]->setObjectName("Line1(0)");
-    Line1[1]->setObjectName("Line1(1)");
-    lblDisclaimer->setObjectName("lblDisclaimer");
-    cmdOK->setObjectName("cmdOK");
-    cmdSysInfo->setObjectName("cmdSysInfo");
     // The etched rule: the grey line lies over the upper row of the white one.
     Line1[1]->raise();
 

@@ -70,26 +70,17 @@ frmhelp::frmhelp(Shell& shell)
     link.background = SystemColour::ActiveTitleText;
     const LabelStyle publisher = White(kPublisherFont);
     // clang-format off
-    //                       caption                                                    left  top   width height
-    Label1  = AddLabel(*this, "",                                                     { 720,  360, 7455, 255}, White());
-    Label3  = AddLabel(*this, "2. Other software is available at:  ",                 { 720, 1200, 4215, 375}, White());
-    lblLink = AddLabel(*this, "",                                                     {4920, 1200, 4575, 375}, link);
-    Label4  = AddLabel(*this, "3. This program was designed by Orlevant Associates",  { 720, 1800, 8055, 375}, White());
-    Label5  = AddLabel(*this, "4. Direct all questions to:",                          { 720, 2400, 5415, 255}, White());
-    Label6  = AddLabel(*this, kPublisherName,                                         {2040, 3480, 4215, 255}, publisher);
-    Label7  = AddLabel(*this, kPublisherStreet,                                       {2040, 3840, 3015, 495}, publisher);
-    Label8  = AddLabel(*this, kPublisherCity,                                         {2040, 4200, 1575, 375}, publisher);
-    Label9  = AddLabel(*this, kPublisherTelephone,                                    {2040, 4560, 1935, 375}, publisher);
+    //                        name       caption or text, place in twips
+    Label1  = AddLabel(*this, "Label1",  "",                                                     { 720,  360, 7455, 255}, White());
+    Label3  = AddLabel(*this, "Label3",  "2. Other software is available at:  ",                 { 720, 1200, 4215, 375}, White());
+    lblLink = AddLabel(*this, "lblLink", "",                                                     {4920, 1200, 4575, 375}, link);
+    Label4  = AddLabel(*this, "Label4",  "3. This program was designed by Orlevant Associates",  { 720, 1800, 8055, 375}, White());
+    Label5  = AddLabel(*this, "Label5",  "4. Direct all questions to:",                          { 720, 2400, 5415, 255}, White());
+    Label6  = AddLabel(*this, "Label6",  kPublisherName,                                         {2040, 3480, 4215, 255}, publisher);
+    Label7  = AddLabel(*this, "Label7",  kPublisherStreet,                                       {2040, 3840, 3015, 495}, publisher);
+    Label8  = AddLabel(*this, "Label8",  kPublisherCity,                                         {2040, 4200, 1575, 375}, publisher);
+    Label9  = AddLabel(*this, "Label9",  kPublisherTelephone,                                    {2040, 4560, 1935, 375}, publisher);
     // clang-format on
-    Label1->setObjectName("Label1");
-    Label3->setObjectName("Label3");
-    lblLink->setObjectName("lblLink");
-    Label4->setObjectName("Label4");
-    Label5->setObjectName("Label5");
-    Label6->setObjectName("Label6");
-    Label7->setObjectName("Label7");
-    Label8->setObjectName("Label8");
-    Label9->setObjectName("Label9");
 
     // The load.
     MakeLinkLabel(*lblLink, kPublisherCataloguePage,
@@ -108,33 +99,24 @@ frmHelp1::frmHelp1()
 
     const LabelStyle publisher = White(kPublisherFont);
     // clang-format off
-    //                       caption                                                    left  top   width height
-    Label10 = AddLabel(*this, "SetUp Help",                                           {3960,  480, 2895,  615},
+    //                        name       caption or text, place in twips
+    Label10 = AddLabel(*this, "Label10", "SetUp Help",                                           {3960,  480, 2895,  615},
                        White(FontChoice{kMsSansSerif, 13.5, kBold}, Align::Centre));
-    Label2  = AddLabel(*this, "1. You may set the odds for any values you like. We suggest you use  "
+    Label2  = AddLabel(*this, "Label2",  "1. You may set the odds for any values you like. We suggest you use  "
                               "4,3,2,2,1,1,1,1,1. The odds for payoff are generated randomly while "
                               "the horses are running.",                              {1560, 1440, 8415,  975}, White());
-    Label3  = AddLabel(*this, "2.You may select any name for your track.The default name is Our "
+    Label3  = AddLabel(*this, "Label3",  "2.You may select any name for your track.The default name is Our "
                               "Race Track.",                                          {1560, 2640, 8535,  735}, White());
-    Label4  = AddLabel(*this, "3. The speed of the horse race is determined by the speed of the "
+    Label4  = AddLabel(*this, "Label4",  "3. The speed of the horse race is determined by the speed of the "
                               "computer used. You should try to select a speed which will run the "
                               "horse race for one minute.",                           {1560, 3600, 9375,  855}, White());
-    Label5  = AddLabel(*this, "",                                                     {1560, 4800, 9495, 1815}, White());
-    Label6  = AddLabel(*this, kPublisherName,                                         {2880, 6720, 4215,  255}, publisher);
-    Label7  = AddLabel(*this, kPublisherStreet,                                       {2880, 7080, 2175,  255}, publisher);
-    Label8  = AddLabel(*this, kPublisherCity,                                         {3600, 7560, 2655,  375}, publisher);
+    Label5  = AddLabel(*this, "Label5",  "",                                                     {1560, 4800, 9495, 1815}, White());
+    Label6  = AddLabel(*this, "Label6",  kPublisherName,                                         {2880, 6720, 4215,  255}, publisher);
+    Label7  = AddLabel(*this, "Label7",  kPublisherStreet,                                       {2880, 7080, 2175,  255}, publisher);
+    Label8  = AddLabel(*this, "Label8",  kPublisherCity,                                         {3600, 7560, 2655,  375}, publisher);
     // On a line of its own below the city line.
-    Label9  = AddLabel(*this, kPublisherTelephone,                                    {2880, 8040, 1935,  375}, publisher);
+    Label9  = AddLabel(*this, "Label9",  kPublisherTelephone,                                    {2880, 8040, 1935,  375}, publisher);
     // clang-format on
-    Label10->setObjectName("Label10");
-    Label2->setObjectName("Label2");
-    Label3->setObjectName("Label3");
-    Label4->setObjectName("Label4");
-    Label5->setObjectName("Label5");
-    Label6->setObjectName("Label6");
-    Label7->setObjectName("Label7");
-    Label8->setObjectName("Label8");
-    Label9->setObjectName("Label9");
 
     // The load.
     Label5->setText(SampleSpeeds());

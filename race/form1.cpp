@@ -74,50 +74,42 @@ Form1::Form1(Program& program, Backdrop& backdrop, const RaceSettings& settings,
 
     for (int k = 0; k < kHorses; ++k) {
         const Lane& lane = kLanes[k];
-        AddLabel(*this, Number(k + 1), lane.label,
+        AddLabel(*this, Indexed("LaneNumber", k), Number(k + 1), lane.label,
                  {.align = Align::Centre,
                   .background = lane.background,
                   .text = lane.text,
-                  .font = kNumberFont})
-            ->setObjectName(QString("LaneNumber(%1)").arg(k));
-        Image1[k] = AddImage(*this, QString(":/images/horse%1.jpg").arg(k + 1),
-                             QString("Horse %1").arg(k + 1),
-                             {kStartLeft, lane.pictureTop, kPictureWidth, kPictureHeight});
-        Image1[k]->setObjectName(QString("Image1(%1)").arg(k));
+                  .font = kNumberFont});
+        Image1[k] =
+            AddImage(*this, Indexed("Image1", k), QString(":/images/horse%1.jpg").arg(k + 1),
+                     QString("Horse %1").arg(k + 1),
+                     {kStartLeft, lane.pictureTop, kPictureWidth, kPictureHeight});
     }
-    AddRectangle(*this, "Frame of lane number 1", {50, 120, 550, 615})
-        ->setObjectName("LaneNumberFrame");
+    AddRectangle(*this, "LaneNumberFrame", "Frame of lane number 1", {50, 120, 550, 615});
 
     for (int k = 0; k < kHorses; ++k) {
         const int left = kRowLeft + kRowStep * k;
         const Colour background = k == 2 ? kYellow : kLanes[k].background;
-        AddLabel(*this, Number(k + 1), {left, kRowNumberTop, 495, 615},
+        AddLabel(*this, Indexed("RowNumber", k), Number(k + 1), {left, kRowNumberTop, 495, 615},
                  {.align = Align::Centre,
                   .background = background,
                   .text = kLanes[k].text,
-                  .font = kNumberFont})
-            ->setObjectName(QString("RowNumber(%1)").arg(k));
+                  .font = kNumberFont});
     }
-    AddRectangle(*this, "Frame of row number 1", {3800, 6840, 555, 615})
-        ->setObjectName("RowNumberFrame");
+    AddRectangle(*this, "RowNumberFrame", "Frame of row number 1", {3800, 6840, 555, 615});
 
+    const LabelStyle onWhite{Align::Left, kWhite, kButtonText, std::nullopt};
     // clang-format off
-    //                                caption                  left  top   width height
-    AddLabel(*this, "To 1",                                  {8880, 7440, 735, 375},
-             {Align::Left, kWhite, kButtonText, std::nullopt})->setObjectName("ToOne");
-    AddLabel(*this, "Pays  Winner Only",                     {2640, 6840, 855, 975},
-             {Align::Left, kWhite, kButtonText, std::nullopt})->setObjectName("PaysWinnerOnly");
-    Command1 = AddButton(*this, "Start Race",                {1320, 6960, 975, 735}, kSmallFont);
+    //                          name              caption               left  top   width height
+    AddLabel(*this,             "ToOne",          "To 1",              {8880, 7440,  735, 375}, onWhite);
+    AddLabel(*this,             "PaysWinnerOnly", "Pays  Winner Only", {2640, 6840,  855, 975}, onWhite);
+    Command1 = AddButton(*this, "Command1",       "Start Race",        {1320, 6960,  975, 735}, kSmallFont);
     // clang-format on
-    Command1->setObjectName("Command1");
     for (int k = 0; k < kHorses; ++k) {
-        Text1[k] = AddTextBox(*this, QString("Odds of horse %1").arg(k + 1),
+        Text1[k] = AddTextBox(*this, Indexed("Text1", k), QString("Odds of horse %1").arg(k + 1),
                               {kRowLeft + kRowStep * k, kOddsBoxTop, 495, 375}, kSmallFont);
-        Text1[k]->setObjectName(QString("Text1(%1)").arg(k));
     }
     // Drawn last, so it stays in sight as the horses cross it.
-    AddLine(*this, "Finishing line", kFinishX, 0, kFinishX, kFinishBottom, kRed)
-        ->setObjectName("FinishLine");
+    AddLine(*this, "FinishLine", "Finishing line", kFinishX, 0, kFinishX, kFinishBottom, kRed);
 
     // The tab order: the button, then the odds boxes left to right.
     std::vector<QWidget*> tabOrder{Command1};

@@ -50,30 +50,20 @@ frmSetUp::frmSetUp(Program& program, RaceSettings& settings, TextFileSlot& files
     LabelStyle centred;
     centred.align = Align::Centre;
     // clang-format off
-    //                                   caption                   left  top   width height
-    Label1 = AddLabel(*this,             "Set Up The Odds",       {3720,  720, 3615, 375},
-                      {.align = Align::Centre, .font = FontChoice{kMsSansSerif, 12, kBold}});
+    //                           name                   caption                   left  top   width height
+    Label1   = AddLabel(*this,   "Label1",              "Set Up The Odds",        {3720,  720, 3615, 375},
+                        {.align = Align::Centre, .font = FontChoice{kMsSansSerif, 12, kBold}});
     for (int k = 0; k < kHorses; ++k) {
-        Text1[k] = AddTextBox(*this,     QString::fromStdString(OddsFieldName(k)),
-                                                                  {kOddsLeft[k], kOddsTop,   495, 375});
-        AddLabel(*this,                  QString::number(k + 1),  {kOddsLeft[k], kNumberTop, 615, 495}, centred)
-            ->setObjectName(QString("Number(%1)").arg(k));
+        Text1[k] = AddTextBox(*this, Indexed("Text1", k),  QString::fromStdString(OddsFieldName(k)),
+                                                                                  {kOddsLeft[k], kOddsTop,   495, 375});
+        AddLabel(*this,          Indexed("Number", k),  QString::number(k + 1),   {kOddsLeft[k], kNumberTop, 615, 495}, centred);
     }
-    Text2  = AddTextBox(*this,           kTrackNameField,         {2880, 2640, 5055, 495});
-    Label3 = AddLabel(*this,             "Race Track Name",       {4080, 3480, 2295, 375}, centred);
-    Text3  = AddTextBox(*this,           kStepDelayField,         {4440, 4200, 1095, 495});
-    Label4 = AddLabel(*this,             "Horse Speed",           {4560, 4920,  975, 375}, {});
-    Command1 = AddButton(*this,          "File SetUp Information", {4320, 5880, 2175, 735});
+    Text2    = AddTextBox(*this, "Text2",               kTrackNameField,          {2880, 2640, 5055, 495});
+    Label3   = AddLabel(*this,   "Label3",              "Race Track Name",        {4080, 3480, 2295, 375}, centred);
+    Text3    = AddTextBox(*this, "Text3",               kStepDelayField,          {4440, 4200, 1095, 495});
+    Label4   = AddLabel(*this,   "Label4",              "Horse Speed",            {4560, 4920,  975, 375}, {});
+    Command1 = AddButton(*this,  "Command1",            "File SetUp Information", {4320, 5880, 2175, 735});
     // clang-format on
-    Label1->setObjectName("Label1");
-    for (int k = 0; k < kHorses; ++k) {
-        Text1[k]->setObjectName(QString("Text1(%1)").arg(k));
-    }
-    Text2->setObjectName("Text2");
-    Label3->setObjectName("Label3");
-    Text3->setObjectName("Text3");
-    Label4->setObjectName("Label4");
-    Command1->setObjectName("Command1");
 
     // The tab order: the odds boxes, the button, the track name, the speed.
     std::vector<QWidget*> tabOrder(Text1.begin(), Text1.end());

@@ -66,25 +66,18 @@ frmAgree::frmAgree(Program& program, AgreementFiles files, std::function<void()>
 
     // In tab order.
     // clang-format off
-    //                                      caption or name                              left  top   width height
-    Text1    = AddMultiLineTextBox(*this,   "License text",                             {1200, 1440, 7095, 4695});
-    Option1  = AddOptionButton(*this,       "I accept terms of the  License.",          {3480, 6360, 2655,  255});
-    Option2  = AddOptionButton(*this,       "I do not accept terms of the  License.",   {3480, 6720, 3255,  255});
-    Command1 = AddButton(*this,             "Next >",                                   {2640, 7200, 1815,  615});
-    Label1   = AddLabel(*this,              "Software License Agreement",               {2400,  240, 3855,  495},
+    //                                    name        caption or text, place in twips
+    Text1    = AddMultiLineTextBox(*this, "Text1",    "License text",                             {1200, 1440, 7095, 4695});
+    Option1  = AddOptionButton(*this,     "Option1",  "I accept terms of the  License.",          {3480, 6360, 2655,  255});
+    Option2  = AddOptionButton(*this,     "Option2",  "I do not accept terms of the  License.",   {3480, 6720, 3255,  255});
+    Command1 = AddButton(*this,           "Command1", "Next >",                                   {2640, 7200, 1815,  615});
+    Label1   = AddLabel(*this,            "Label1",   "Software License Agreement",               {2400,  240, 3855,  495},
                         {.align = Align::Left, .font = FontChoice{kMsSansSerif, 12, kBold}});
-    Command2 = AddButton(*this,             "Cancel",                                   {4920, 7200, 1575,  615});
-    Label2   = AddLabel(*this,              kBandText,                                  {-1200, 720, 11895, 375},
+    Command2 = AddButton(*this,           "Command2", "Cancel",                                   {4920, 7200, 1575,  615});
+    Label2   = AddLabel(*this,            "Label2",   kBandText,                                  {-1200, 720, 11895, 375},
                         {.align = Align::Left, .background = SystemColour::ActiveTitleText,
                          .font = FontChoice{kMsSansSerif, 9.75, kBold}});
     // clang-format on
-    Text1->setObjectName("Text1");
-    Option1->setObjectName("Option1");
-    Option2->setObjectName("Option2");
-    Command1->setObjectName("Command1");
-    Label1->setObjectName("Label1");
-    Command2->setObjectName("Command2");
-    Label2->setObjectName("Label2");
     // One line: the band's blanks must not wrap its text away.
     Label2->setWordWrap(false);
 

@@ -26,16 +26,12 @@ frmWelcome::frmWelcome()
     };
     using enum SystemColour;
     // clang-format off
-    //                             caption                     left  top   width height
-    Label3 = AddLabel(*this, "Tessaro",                      {3240, 1560, 6495, 1215}, style(Align::Centre, WindowText, 48));
-    Label5 = AddLabel(*this, QString(),                      {4080, 4320, 4455,  495}, style(Align::Centre, WindowText, 22.5));
-    Label4 = AddLabel(*this, kPublisherCopyright,            {3840, 5400, 5175,  495}, style(Align::Left, WindowText, 14.25));
-    Label1 = AddLabel(*this, "Orlevant Associates Software", {4320, 6720, 3735,  495}, style(Align::Left, ButtonText, 14.25));
+    //                       name      caption or text, place in twips
+    Label3 = AddLabel(*this, "Label3", "Tessaro",                      {3240, 1560, 6495, 1215}, style(Align::Centre, WindowText, 48));
+    Label5 = AddLabel(*this, "Label5", QString(),                      {4080, 4320, 4455,  495}, style(Align::Centre, WindowText, 22.5));
+    Label4 = AddLabel(*this, "Label4", kPublisherCopyright,            {3840, 5400, 5175,  495}, style(Align::Left, WindowText, 14.25));
+    Label1 = AddLabel(*this, "Label1", "Orlevant Associates Software", {4320, 6720, 3735,  495}, style(Align::Left, ButtonText, 14.25));
     // clang-format on
-    Label3->setObjectName("Label3");
-    Label5->setObjectName("Label5");
-    Label4->setObjectName("Label4");
-    Label1->setObjectName("Label1");
 
     // The load.
     Label5->setText(QString::fromStdString(VersionText()));

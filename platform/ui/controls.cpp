@@ -273,6 +273,10 @@ void SetColours(QWidget& widget, Colour background, Colour text) {
     }
 }
 
+QString Indexed(const char* name, int index) {
+    return QString("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
 void SetAccessibleName(QWidget& widget, const QString& name) {
     widget.setAccessibleName(name);
 }
@@ -283,8 +287,10 @@ void SetTabOrder(const std::vector<QWidget*>& controls) {
     }
 }
 
-QLabel* AddLabel(QWidget& window, const QString& caption, TwipsRect rect, const LabelStyle& style) {
+QLabel* AddLabel(QWidget& window, const QString& name, const QString& caption, TwipsRect rect,
+                 const LabelStyle& style) {
     auto* label = new QLabel(caption, &window);
+    label->setObjectName(name);
     label->setAlignment(ToQt(style.align));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
@@ -294,9 +300,10 @@ QLabel* AddLabel(QWidget& window, const QString& caption, TwipsRect rect, const 
     return label;
 }
 
-QLineEdit* AddTextBox(QWidget& window, const QString& accessibleName, TwipsRect rect,
-                      std::optional<FontChoice> font) {
+QLineEdit* AddTextBox(QWidget& window, const QString& name, const QString& accessibleName,
+                      TwipsRect rect, std::optional<FontChoice> font) {
     auto* box = new QLineEdit(&window);
+    box->setObjectName(name);
     box->setMaxLength(std::numeric_limits<int>::max());
     ApplyFont(*box, font);
     SetColours(*box, QColor(Qt::white), SystemColour::WindowText);
@@ -306,9 +313,10 @@ QLineEdit* AddTextBox(QWidget& window, const QString& accessibleName, TwipsRect 
     return box;
 }
 
-QPlainTextEdit* AddMultiLineTextBox(QWidget& window, const QString& accessibleName,
-                                    TwipsRect rect) {
+QPlainTextEdit* AddMultiLineTextBox(QWidget& window, const QString& name,
+                                    const QString& accessibleName, TwipsRect rect) {
     auto* box = new QPlainTextEdit(&window);
+    box->setObjectName(name);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setWordWrapMode(QTextOption::WordWrap);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -319,15 +327,18 @@ QPlainTextEdit* AddMultiLineTextBox(QWidget& window, const QString& accessibleNa
     return box;
 }
 
-QRadioButton* AddOptionButton(QWidget& window, const QString& caption, TwipsRect rect) {
+QRadioButton* AddOptionButton(QWidget& window, const QString& name, const QString& caption,
+                              TwipsRect rect) {
     auto* option = new QRadioButton(caption, &window);
+    option->setObjectName(name);
     SetTwipsGeometry(*option, rect);
     return option;
 }
 
-QPushButton* AddButton(QWidget& window, const QString& caption, TwipsRect rect,
+QPushButton* AddButton(QWidget& window, const QString& name, const QString& caption, TwipsRect rect,
                        std::optional<FontChoice> font) {
     auto* button = new QPushButton(caption, &window);
+    button->setObjectName(name);
     // Enter presses the button that has the focus, as the space bar does.
     button->setAutoDefault(true);
     ApplyFont(*button, font);
@@ -335,9 +346,10 @@ QPushButton* AddButton(QWidget& window, const QString& caption, TwipsRect rect,
     return button;
 }
 
-QLabel* AddImage(QWidget& window, const QString& resource, const QString& accessibleName,
-                 TwipsRect rect) {
+QLabel* AddImage(QWidget& window, const QString& name, const QString& resource,
+                 const QString& accessibleName, TwipsRect rect) {
     auto* image = new QLabel(&window);
+    image->setObjectName(name);
     image->setPixmap(QPixmap(resource));
     image->setScaledContents(true);
     SetAccessibleName(*image, accessibleName);
@@ -345,9 +357,10 @@ QLabel* AddImage(QWidget& window, const QString& resource, const QString& access
     return image;
 }
 
-QLabel* AddPictureBox(QWidget& window, const QString& resource, const QString& accessibleName,
-                      int left, int top, QColor background) {
+QLabel* AddPictureBox(QWidget& window, const QString& name, const QString& resource,
+                      const QString& accessibleName, int left, int top, QColor background) {
     auto* box = new QLabel(&window);
+    box->setObjectName(name);
     const QPixmap picture(resource);
     box->setPixmap(picture);
     box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -361,9 +374,10 @@ QLabel* AddPictureBox(QWidget& window, const QString& resource, const QString& a
     return box;
 }
 
-QWidget* AddLine(QWidget& window, const QString& accessibleName, int x1, int y1, int x2, int y2,
-                 QColor colour, int pixels) {
+QWidget* AddLine(QWidget& window, const QString& name, const QString& accessibleName, int x1,
+                 int y1, int x2, int y2, QColor colour, int pixels) {
     auto* line = new Decoration(window, Decoration::Kind::Line, colour, pixels);
+    line->setObjectName(name);
     SetAccessibleName(*line, accessibleName);
     // The widget spans the line's bounding box plus its pen.
     const int left = std::min(x1, x2);
@@ -374,8 +388,10 @@ QWidget* AddLine(QWidget& window, const QString& accessibleName, int x1, int y1,
     return line;
 }
 
-QWidget* AddRectangle(QWidget& window, const QString& accessibleName, TwipsRect rect) {
+QWidget* AddRectangle(QWidget& window, const QString& name, const QString& accessibleName,
+                      TwipsRect rect) {
     auto* outline = new Decoration(window, Decoration::Kind::Rectangle, Qt::black);
+    outline->setObjectName(name);
     SetAccessibleName(*outline, accessibleName);
     SetTwipsGeometry(*outline, rect);
     return outline;

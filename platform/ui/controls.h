@@ -69,6 +69,9 @@ void SetAccessibleName(QWidget& widget, const QString& name);
 // Sets the order in which Tab moves the focus through a window's controls.
 void SetTabOrder(const std::vector<QWidget*>& controls);
 
+// The name of an element of a control array, as "Text1(0)".
+QString Indexed(const char* name, int index);
+
 enum class Align { Left, Centre, Right };
 
 struct LabelStyle {
@@ -78,31 +81,35 @@ struct LabelStyle {
     std::optional<FontChoice> font;  // the window's font when empty
 };
 
-// The controls of a window, each placed in twips on its window's client area.
-// A label wraps its caption at word boundaries within its width.
-QLabel* AddLabel(QWidget& window, const QString& caption, TwipsRect rect, const LabelStyle& style);
+// The controls of a window, each named and placed in twips on its window's
+// client area, so that each control is one line of its window's table. A label
+// wraps its caption at word boundaries within its width.
+QLabel* AddLabel(QWidget& window, const QString& name, const QString& caption, TwipsRect rect,
+                 const LabelStyle& style);
 // A one-line text box, white, editable, without a length limit.
-QLineEdit* AddTextBox(QWidget& window, const QString& accessibleName, TwipsRect rect,
-                      std::optional<FontChoice> font = std::nullopt);
+QLineEdit* AddTextBox(QWidget& window, const QString& name, const QString& accessibleName,
+                      TwipsRect rect, std::optional<FontChoice> font = std::nullopt);
 // A multi-line text box with a vertical scroll bar, white, editable, wrapping
 // long lines at word boundaries. Tab moves the focus on, as in a form.
-QPlainTextEdit* AddMultiLineTextBox(QWidget& window, const QString& accessibleName, TwipsRect rect);
-QPushButton* AddButton(QWidget& window, const QString& caption, TwipsRect rect,
+QPlainTextEdit* AddMultiLineTextBox(QWidget& window, const QString& name,
+                                    const QString& accessibleName, TwipsRect rect);
+QPushButton* AddButton(QWidget& window, const QString& name, const QString& caption, TwipsRect rect,
                        std::optional<FontChoice> font = std::nullopt);
 // An option button. The option buttons of one window form one group: selecting
 // one clears the others. None is selected at first.
-QRadioButton* AddOptionButton(QWidget& window, const QString& caption, TwipsRect rect);
+QRadioButton* AddOptionButton(QWidget& window, const QString& name, const QString& caption,
+                              TwipsRect rect);
 // A picture from the program's resources, scaled to the control.
-QLabel* AddImage(QWidget& window, const QString& resource, const QString& accessibleName,
-                 TwipsRect rect);
+QLabel* AddImage(QWidget& window, const QString& name, const QString& resource,
+                 const QString& accessibleName, TwipsRect rect);
 // A picture box that sizes itself to its picture from the program's resources,
 // with a sunken border two pixels wide and the given background.
-QLabel* AddPictureBox(QWidget& window, const QString& resource, const QString& accessibleName,
-                      int left, int top, QColor background);
+QLabel* AddPictureBox(QWidget& window, const QString& name, const QString& resource,
+                      const QString& accessibleName, int left, int top, QColor background);
 // A straight line from (x1, y1) to (x2, y2), `pixels` wide; a wide line grows
 // right and down from its ends. It never takes clicks.
-QWidget* AddLine(QWidget& window, const QString& accessibleName, int x1, int y1, int x2, int y2,
-                 QColor colour, int pixels = 1);
+QWidget* AddLine(QWidget& window, const QString& name, const QString& accessibleName, int x1,
+                 int y1, int x2, int y2, QColor colour, int pixels = 1);
 
 // Restyles a label as a web link: it sizes itself to the address on one line, in
 // blue (0, 0, 255) and underlined, and a click with the left button hands its
@@ -116,6 +123,7 @@ void MakeLinkLabel(QLabel& label, const QString& address, std::function<void(con
 void SetDefaultAndCancel(QWidget& window, QPushButton& defaultButton, QPushButton& cancelButton);
 // A rectangle outline in black, one pixel wide, transparent inside; it never
 // takes clicks.
-QWidget* AddRectangle(QWidget& window, const QString& accessibleName, TwipsRect rect);
+QWidget* AddRectangle(QWidget& window, const QString& name, const QString& accessibleName,
+                      TwipsRect rect);
 
 }  // namespace tessaro

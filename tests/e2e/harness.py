@@ -12,7 +12,8 @@ leaves a screenshot in $E2E_ARTIFACTS or the current folder.
 A Session finds the program's windows and controls by role and accessible
 name, does their actions through the AT-SPI Action interface as a screen
 reader does, reads their place and size, and types and clicks with xdotool.
-Every wait has a time limit.
+A Picture, a capture of the screen, is read where what is drawn is itself
+the point: colours, lines of text, what moved. Every wait has a time limit.
 
 pyatspi binds itself to the buses it finds in the environment when it is
 first used, so a process holds one Desktop in its life; each journey runs in a

@@ -100,7 +100,8 @@ GENERAL_HELP_TEXTS = [
 ]
 SETUP_HELP_TEXTS = [
     ("the heading", "label", r"SetUp Help", (264, 32, 193, 41), 1, 1),
-    ("the paragraph on the odds", "label", r"1\. You may set the odds .+", (104, 96, 561, 65), 2, 3),
+    ("the paragraph on the odds", "label", r"1\. You may set the odds .+",
+     (104, 96, 561, 65), 2, 3),
     ("the paragraph on the track name", "label", r"2\.You may select any name .+",
      (104, 176, 569, 49), 1, 2),
     ("the paragraph on the horse speed", "label", r"3\. The speed of the horse race .+",
@@ -208,11 +209,12 @@ def check_welcome_back(journey, session, start, after):
     welcome = session.mdi_child("Welcome")
     journey.check(f"after {after}, the frame's own menu is back at its places",
                   menu_places(session) == start.menu_places, menu_places(session))
+    cyan = session.capture().share(start.area, WELCOME_CYAN)
     journey.check(f"after {after}, the welcome screen fills the frame again in light cyan",
                   welcome is not None and fills(session.extents(welcome), start.area)
-                  and welcome_drawn(session, start.area),
+                  and cyan >= 0.5,
                   f"welcome {None if welcome is None else session.extents(welcome)} in "
-                  f"{start.area}, cyan share {session.capture().share(start.area, WELCOME_CYAN):.2f}")
+                  f"{start.area}, cyan share {cyan:.2f}")
     journey.check(f'after {after}, the frame\'s title is back to "{start.title}"',
                   session.frame().name == start.title, session.frame().name)
 
@@ -397,18 +399,6 @@ def journey_first_start(journey):
                       session.read_file("agree.dat") == b"yes\r\n", session.read_file("agree.dat"))
 
 
-def check_setup_boxes(journey, session, setup, when):
-    """The setup window's ten text boxes stand where designed; returns its
-    client area."""
-    client = session.client_area(setup)
-    places = {name: relative(session.extents(session.wait_for("text", name, root=setup)),
-                             client[:2]) for name, _ in SETUP_BOXES}
-    journey.check(f"{when}, the setup window shows its ten text boxes where designed",
-                  all(places[name] == rect for name, rect in SETUP_BOXES),
-                  [(name, places[name]) for name, rect in SETUP_BOXES if places[name] != rect])
-    return client
-
-
 def type_over_focused(journey, session, box, old, new, what):
     """The box has the focus and holds the old text; ctrl+a and typing put
     the new one in its place."""
@@ -506,7 +496,12 @@ def journey_setup_round_trip(journey):
             journey.check("the frame's title names the maximised setup window",
                           session.frame().name == f"{FRAME_CAPTION} - [SetUp]",
                           session.frame().name)
-        client = check_setup_boxes(journey, session, setup, "on opening")
+        client = session.client_area(setup)
+        places = {name: relative(session.extents(session.wait_for("text", name, root=setup)),
+                                 client[:2]) for name, _ in SETUP_BOXES}
+        journey.check("the setup window shows its ten text boxes where designed",
+                      all(places[name] == rect for name, rect in SETUP_BOXES),
+                      [(name, places[name]) for name, rect in SETUP_BOXES if places[name] != rect])
         setup_title = session.frame().name
 
         # The focus starts in the first odds box and Tab goes through the
@@ -580,7 +575,7 @@ def journey_setup_round_trip(journey):
         journey.check("the race names a winner", WINNER.fullmatch(text), text)
         session.answer_message_box()
         journey.check("the race deals each of the filed odds once",
-                      sorted(odds_shown(session, race), key=int) == NEW_ODDS,
+                      sorted(odds_shown(session, race)) == sorted(NEW_ODDS),
                       odds_shown(session, race))
         session.press_menu("Exit")
         session.wait_mdi_child_gone(NEW_TRACK_NAME)
@@ -692,14 +687,18 @@ def journey_race_to_the_winner(journey):
                       at_finish.changed_rows(at_start, lanes, mask) > 0)
         journey.check("a horse has passed the finishing line when the winner is named",
                       at_finish.inked_rows(past_line, mask) > 0)
-        past = [n for n, place in enumerate(horse_places(session, race), 1)
-                if place[0] + place[2] > line[0]]
-        journey.check("the horse named the winner is the one past the finishing line",
-                      winner is not None and past == [winner], f"winner {winner}, past {past}")
+        # A picture can reach past the line before its horse wins: the winner
+        # is the one furthest along.
+        places = horse_places(session, race)
+        lefts = [place[0] for place in places]
+        journey.check("the horse named the winner has passed the finishing line, and no horse "
+                      "is further along",
+                      winner is not None and places[winner - 1][0] + places[winner - 1][2] > line[0]
+                      and lefts[winner - 1] == max(lefts),
+                      f"winner {winner}, left edges {lefts}, finishing line at x {line[0]}")
         odds = odds_shown(session, race)
         journey.check("the odds boxes show the odds dealt, each of the filed odds once",
-                      sorted(odds, key=lambda value: int(value) if value.isdigit() else 0)
-                      == NEW_ODDS, odds)
+                      sorted(odds) == sorted(NEW_ODDS), odds)
         journey.note(f"odds dealt to horses 1 to 8: {odds}")
 
         answer_by_return(session, "the winner box")
@@ -866,10 +865,10 @@ def journey_licence_refused(journey):
             journey.check(f"{case}: the program ends with exit status 0", status == 0,
                           session.describe_exit())
             check_clean_end(journey, session, f"after {case}")
-            journey.check(f"{case}: agree.dat still holds \"no\" and horse.dat is unchanged",
-                          session.read_file("agree.dat") == b"no\r\n"
-                          and session.read_file("horse.dat") == FIRST_START["horse.dat"],
-                          session.read_file("agree.dat"))
+            changed = [name for name, content in FIRST_START.items()
+                       if session.read_file(name) != content]
+            journey.check(f"{case}: agree.dat still holds \"no\" and no settings file has "
+                          "changed", not changed, changed)
 
 
 def journey_frame_exit(journey):
