@@ -244,15 +244,35 @@ TEST(TextReaderTest, AFailedReadIsAnErrorNotAnEnd) {
 // plain form, so files that need no quotes are unchanged.
 TEST(FieldFormTest, WrittenValuesReadBackExactly) {
     const std::vector<std::string> values = {
-        "",          "4",     ".05",    "Our Race Track",
-        "4,5",       " 4",    "4 ",     "   ",
-        "\"4\"x",    "a\"b",  "a,b,c",  "line\r\nbreak",
-        "lf\nx",     "cr\rx", "\t4\t",  "x\"",
-        "\xE9t\xE9", "-1",    "a\"b c", "\"",
+        "",
+        "4",
+        ".05",
+        "Our Race Track",
+        "4,5",
+        " 4",
+        "4 ",
+        "   ",
+        "\"4\"x",
+        "a\"b",
+        "a,b,c",
+        "line\r\nbreak",
+        "lf\nx",
+        "cr\rx",
+        "\t4\t",
+        "x\"",
+        "\xE9t\xE9",
+        "-1",
+        "a\"b c",
+        "\"",
+        // The bytes of a byte order mark, which the reader skips at the start.
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF"
+        "4",
+        "\xEF\xBB\xBF\"",
     };
     for (const std::string& value : values) {
         const std::optional<std::string> form = FieldForm(value);
-        if (value == "\"4\"x" || value == "\"") {
+        if (value == "\"4\"x" || value == "\"" || value == "\xEF\xBB\xBF\"") {
             EXPECT_FALSE(form) << "needs quotes and holds one: " << value;
             continue;
         }

@@ -175,10 +175,12 @@ std::string TextReader::ReadLine() {
 }
 
 std::optional<std::string> FieldForm(std::string_view value) {
+    // A value that starts with the bytes of a byte order mark would lose them
+    // at the start of a file, where the reader skips such a mark.
     const bool needsQuotes =
-        !value.empty() &&
-        (value.front() == kBlank || value.back() == kBlank || value.front() == kQuote ||
-         value.find_first_of(",\r\n") != std::string_view::npos);
+        !value.empty() && (value.front() == kBlank || value.back() == kBlank ||
+                           value.front() == kQuote || value.starts_with(kByteOrderMark) ||
+                           value.find_first_of(",\r\n") != std::string_view::npos);
     if (!needsQuotes) {
         return std::string(value);
     }

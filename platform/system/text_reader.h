@@ -70,10 +70,10 @@ class TextReader {
     bool started_ = false;  // the byte order mark has been looked for
 };
 
-// How a value is written so that ReadField gives it back exactly: the value
-// itself when it needs no quoting (so such files keep their plain form), else the
-// value in double quotes. Empty when no form reads back: the value needs quoting
-// and holds a double quote.
+// How a value is written so that ReadField gives it back exactly, also as the
+// first value of a file: the value itself when it needs no quoting (so such files
+// keep their plain form), else the value in double quotes. Empty when no form reads back: the value
+// needs quoting and holds a double quote.
 std::optional<std::string> FieldForm(std::string_view value);
 
 }  // namespace tessaro

@@ -72,6 +72,14 @@ FAULT_PATTERN = re.compile(
 INK_LEVEL = 110
 WHITE = (255, 255, 255)
 
+# The program's menus, captions and options, as a player reads them.
+FRAME_MENU = ["Help", "Start", "SetUp", "About", "Exit"]
+SETUP_MENU = ["Help", "Exit"]
+CHILD_MENU = ["Exit"]
+HELP_CAPTION = "Help 1 -- General Information"
+ABOUT_CAPTION = "About Tessaro"
+ACCEPT_OPTION = "I accept terms of the  License."
+
 
 class JourneyError(AssertionError):
     """A step of a journey could not be done: the journey stops there."""

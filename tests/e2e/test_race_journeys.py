@@ -33,15 +33,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
 from harness import WHITE, JourneyError, settle, wait_until  # noqa: E402
+from harness import (ABOUT_CAPTION, ACCEPT_OPTION, CHILD_MENU, FRAME_MENU,  # noqa: E402
+                     HELP_CAPTION, SETUP_MENU)
 
-FRAME_MENU = ["Help", "Start", "SetUp", "About", "Exit"]
-SETUP_MENU = ["Help", "Exit"]
-CHILD_MENU = ["Exit"]
 FRAME_CAPTION = "Tessaro"
-HELP_CAPTION = "Help 1 -- General Information"
-ABOUT_CAPTION = "About Tessaro"
 LICENCE_CAPTION = "License"
-ACCEPT_OPTION = "I accept terms of the  License."
 DECLINE_OPTION = "I do not accept terms of the  License."
 LAST_CALL = "Last Call for Bets!"
 # The number comes after two blanks: one of the text, one for its sign.

@@ -27,13 +27,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
 from harness import STARTUP_SECONDS, WINDOW_ROLES, JourneyError, settle, wait_until  # noqa: E402
+from harness import (ABOUT_CAPTION, ACCEPT_OPTION, CHILD_MENU, FRAME_MENU,  # noqa: E402
+                     HELP_CAPTION, SETUP_MENU)
 
-FRAME_MENU = ["Help", "Start", "SetUp", "About", "Exit"]
-SETUP_MENU = ["Help", "Exit"]
-CHILD_MENU = ["Exit"]
-HELP_CAPTION = "Help 1 -- General Information"
-ABOUT_CAPTION = "About Tessaro"
-ACCEPT_OPTION = "I accept terms of the  License."
 # The frame's caption, alone or naming its maximised active child.
 FRAME_CAPTION = re.compile(r"^Tessaro( - \[(?P<child>.+)\])?$")
 

@@ -1,6 +1,7 @@
 // Any bytes through the line reader, read until AtEnd: the lines and their line
 // ends (CR LF or a lone CR; none after the last line) make up the bytes exactly,
-// in order, and one more line is "Input past end of file".
+// in order, after a byte order mark at the start, and one more line is "Input
+// past end of file".
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +23,9 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     tessaro::TextReader reader(bytes, "license.txt");
-    std::size_t pos = 0;  // where the next line starts in the bytes
+    // Where the next line starts in the bytes: after a byte order mark at the
+    // start, which the reader skips.
+    std::size_t pos = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (!reader.AtEnd()) {
         const std::string line = reader.ReadLine();
         if (line.find('\r') != std::string::npos) {
