@@ -64,9 +64,10 @@ std::optional<std::string> WhyNotWritable(const fs::path& path) {
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         return "the file is read-only";
     }
-    // Someone may write it, but not this account.
+    // Someone may write it, but not this account; or the system says why not
+    // (a read-only file system, for one).
     if (::access(path.c_str(), W_OK) != 0) {
-        return "permission denied";
+        return errno == EACCES ? std::string("permission denied") : ErrnoText(errno);
     }
     return std::nullopt;
 }
