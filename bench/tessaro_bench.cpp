@@ -40,6 +40,7 @@
 #include "platform/system/registry.h"
 #include "platform/system/shell.h"
 #include "platform/system/text_file.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/program.h"
 #include "platform/ui/qt_event_pump.h"
 #include "race/form1.h"
@@ -251,7 +252,7 @@ void FlushUnloads() {
 void ClickStartRace(Form1& race) {
     QEventLoop loop;
     QTimer::singleShot(0, &loop, [&] {
-        race.Command1->click();
+        ControlNamed<QPushButton>(race, "Command1")->click();
         loop.quit();
     });
     loop.exec();
@@ -262,7 +263,7 @@ void ClickStartRace(Form1& race) {
 Form1* OpenRaceWindow(MDIForm1& frame) {
     const PaintCounter painted(
         [](const QObject* object) { return object->inherits("tessaro::Form1"); });
-    frame.mnuStart->trigger();
+    ControlNamed<QAction>(frame, "mnuStart")->trigger();
     Form1* race = frame.Find<Form1>();
     if (race == nullptr ||
         !ProcessEventsUntil([&] { return painted.Count() > 0; }, std::chrono::seconds(10))) {
@@ -597,7 +598,7 @@ int main(int argc, char** argv) {
         return Fail("a race at a step delay of 0 did not name a winner");
     }
     // Closed as a player closes it, so that the paced race opens a fresh one.
-    race->mnuExit->trigger();
+    ControlNamed<QAction>(race, "mnuExit")->trigger();
     FlushUnloads();
     const std::optional<double> racePct = MeasurePacedRace(
         desktop, quick ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(10000));

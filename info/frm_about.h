@@ -27,17 +27,19 @@ class frmAbout final : public MdiChild {
     // Starts the system information tool, or says that it is unavailable.
     void StartSysInfo();
 
-    QLabel* picIcon;
-    QLabel* lblTitle;
-    QLabel* lblVersion;
-    QLabel* lblDescription;
-    QLabel* lblLink;
     std::array<QWidget*, 2> Line1{};
-    QLabel* lblDisclaimer;
-    QPushButton* cmdOK;
-    QPushButton* cmdSysInfo;
 
   private:
+    // The controls, as in the window's table.
+    QLabel* picIcon = nullptr;
+    QLabel* lblTitle = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblDescription = nullptr;
+    QLabel* lblLink = nullptr;
+    QLabel* lblDisclaimer = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdSysInfo = nullptr;
+
     void OkClicked();
 
     Backdrop& backdrop_;

@@ -18,16 +18,18 @@ class frmhelp final : public MdiChild {
     // The link hands its address to `shell`.
     explicit frmhelp(Shell& shell);
 
-    QLabel* Label1;
-    QLabel* Label3;
-    QLabel* lblLink;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    QLabel* Label9;
-    QAction* mnuExit;
+  private:
+    // The controls, as in the window's table.
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* lblLink = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QAction* mnuExit = nullptr;
 };
 
 // The setup help window, from the setup window's "Help": advice on the odds, the
@@ -42,16 +44,18 @@ class frmHelp1 final : public MdiChild {
     // The sample speeds: seven lines joined by CR LF, lined up by blanks alone.
     static QString SampleSpeeds();
 
-    QLabel* Label10;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    QLabel* Label9;
-    QAction* mnuExit;
+  private:
+    // The controls, as in the window's table.
+    QLabel* Label10 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QAction* mnuExit = nullptr;
 };
 
 }  // namespace tessaro

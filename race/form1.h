@@ -39,15 +39,16 @@ class Form1 final : public MdiChild, public RaceWindow {
     bool Racing() const noexcept { return racing_; }
     const RaceEngine& Engine() const noexcept { return engine_; }
 
-    std::array<QLabel*, kHorses> Image1{};
-    std::array<QLineEdit*, kHorses> Text1{};
-    QPushButton* Command1;
-    QAction* mnuExit;
-
   protected:
     void Unloading() override;
 
   private:
+    // The controls, as in the window's table.
+    std::array<QLabel*, kHorses> Image1{};
+    std::array<QLineEdit*, kHorses> Text1{};
+    QPushButton* Command1 = nullptr;
+    QAction* mnuExit = nullptr;
+
     void StartRaceClicked();
     void RunOneRace();
     void ExitClicked();

@@ -28,17 +28,18 @@ class frmSetUp final : public MdiChild {
     frmSetUp(Program& program, RaceSettings& settings, TextFileSlot& files,
              std::filesystem::path directory);
 
-    QLabel* Label1;
-    std::array<QLineEdit*, kHorses> Text1{};
-    QLineEdit* Text2;
-    QLabel* Label3;
-    QLineEdit* Text3;
-    QLabel* Label4;
-    QPushButton* Command1;
-    QAction* mnuhelp;
-    QAction* mnuExit;
-
   private:
+    // The controls, as in the window's table.
+    QLabel* Label1 = nullptr;
+    std::array<QLineEdit*, kHorses> Text1{};
+    QLineEdit* Text2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QAction* mnuhelp = nullptr;
+    QAction* mnuExit = nullptr;
+
     void SaveClicked();
     void ExitClicked();
     // After a refused save: the focus goes to the box of the field named.

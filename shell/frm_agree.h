@@ -35,19 +35,20 @@ class frmAgree final : public QWidget {
                                           const std::function<void()>& loadFrame,
                                           std::function<void()> accepted);
 
-    QPlainTextEdit* Text1;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QPushButton* Command1;
-    QLabel* Label1;
-    QPushButton* Command2;
-    QLabel* Label2;
-
   protected:
     // The close box ends the program; nothing is written.
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The controls, as in the window's table.
+    QPlainTextEdit* Text1 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QLabel* Label2 = nullptr;
+
     frmAgree(Program& program, AgreementFiles files, std::function<void()> accepted,
              const std::string& licenseText);
 

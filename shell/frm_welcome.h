@@ -14,10 +14,12 @@ class frmWelcome final : public MdiChild {
   public:
     frmWelcome();
 
-    QLabel* Label3;  // title
-    QLabel* Label5;  // version
-    QLabel* Label4;  // copyright
-    QLabel* Label1;  // publisher
+  private:
+    // The controls, as in the window's table.
+    QLabel* Label3 = nullptr;  // title
+    QLabel* Label5 = nullptr;  // version
+    QLabel* Label4 = nullptr;  // copyright
+    QLabel* Label1 = nullptr;  // publisher
 };
 
 }  // namespace tessaro

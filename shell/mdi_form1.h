@@ -29,13 +29,14 @@ class MDIForm1 final : public MdiFrame, public Backdrop {
     void LoadBackdrop() override;
     void UnloadBackdrop() override;
 
-    QAction* mnuHelp;
-    QAction* mnuStart;
-    QAction* mnuSetUp;
-    QAction* mnuabout;
-    QAction* mnuExit;
-
   private:
+    // The controls, as in the window's table.
+    QAction* mnuHelp = nullptr;
+    QAction* mnuStart = nullptr;
+    QAction* mnuSetUp = nullptr;
+    QAction* mnuabout = nullptr;
+    QAction* mnuExit = nullptr;
+
     void HelpClicked();
     void StartClicked();
     void SetUpClicked();

@@ -24,6 +24,7 @@
 
 #include "game_rig.h"
 #include "platform/system/errors.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/program.h"
 #include "race/form1.h"
 #include "settings/race_settings.h"
@@ -77,18 +78,19 @@ const OddsTexts kNewOdds = {"9", "8", "7", "6", "5", "4", "3", "2"};
 std::vector<std::string> Save(GameRig& rig, const OddsTexts& odds, const std::string& track,
                               const std::string& delay) {
     EXPECT_TRUE(rig.Load());
-    rig.frame->mnuSetUp->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
     frmSetUp* setup = rig.frame->Find<frmSetUp>();
     EXPECT_NE(setup, nullptr);
     if (setup == nullptr) {
         return {};
     }
     for (int k = 0; k < kHorses; ++k) {
-        setup->Text1[k]->setText(QString::fromStdString(odds[k]));
+        ControlNamed<QLineEdit>(setup, Indexed("Text1", k))
+            ->setText(QString::fromStdString(odds[k]));
     }
-    setup->Text2->setText(QString::fromStdString(track));
-    setup->Text3->setText(QString::fromStdString(delay));
-    QTest::mouseClick(setup->Command1, Qt::LeftButton);
+    ControlNamed<QLineEdit>(setup, "Text2")->setText(QString::fromStdString(track));
+    ControlNamed<QLineEdit>(setup, "Text3")->setText(QString::fromStdString(delay));
+    QTest::mouseClick(ControlNamed<QPushButton>(setup, "Command1"), Qt::LeftButton);
     return Shown(rig);
 }
 
@@ -101,8 +103,8 @@ std::vector<std::string> StartAtTheGate(GameRig& rig, bool accept) {
     Startup startup(services);
     const bool started = rig.test.program.Run([&] { startup.Start(); });
     if (accept && started && startup.Gate() != nullptr) {
-        startup.Gate()->Option1->click();
-        QTest::mouseClick(startup.Gate()->Command1, Qt::LeftButton);
+        ControlNamed<QRadioButton>(startup.Gate(), "Option1")->click();
+        QTest::mouseClick(ControlNamed<QPushButton>(startup.Gate(), "Command1"), Qt::LeftButton);
     }
     testing::SettleEvents();
     return Shown(rig);
@@ -160,7 +162,7 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
         Form1* form = rig.OpenRace();
         EXPECT_NE(form, nullptr);
         if (form != nullptr) {
-            form->Command1->click();
+            ControlNamed<QPushButton>(form, "Command1")->click();
             EXPECT_FALSE(form->Racing());
         }
         return Shown(rig);
@@ -238,7 +240,7 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
          },
          [](GameRig& rig) {
              // The menu item chosen; its error is reported as any handler's is.
-             rig.test.program.Run([&] { rig.frame->mnuSetUp->trigger(); });
+             rig.test.program.Run([&] { ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger(); });
              return Shown(rig);
          },
          "File not found: $DIR/horse.dat", true},

@@ -10,6 +10,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/generator.h"
 #include "platform/system/text_file.h"
+#include "platform/ui/controls.h"
 #include "race/form1.h"
 #include "settings/race_settings.h"
 #include "shell/mdi_form1.h"
@@ -43,7 +44,7 @@ class GameRig {
     }
 
     Form1* OpenRace() {
-        frame->mnuStart->trigger();
+        ControlNamed<QAction>(frame, "mnuStart")->trigger();
         return frame->Find<Form1>();
     }
 

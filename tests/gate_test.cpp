@@ -87,21 +87,38 @@ TEST(GateTest, TheWindowMatchesTheDesign) {
     const QString band =
         QString(40, ' ') + "You must read the License Agreement in order to continue.";
     for (const Control& c : {
-             Control{gate->Text1, "", {1200, 1440, 7095, 4695}, 8.25, false},
-             Control{gate->Option1,
+             Control{ControlNamed<QPlainTextEdit>(gate, "Text1"),
+                     "",
+                     {1200, 1440, 7095, 4695},
+                     8.25,
+                     false},
+             Control{ControlNamed<QRadioButton>(gate, "Option1"),
                      "I accept terms of the  License.",
                      {3480, 6360, 2655, 255},
                      8.25,
                      false},
-             Control{gate->Option2,
+             Control{ControlNamed<QRadioButton>(gate, "Option2"),
                      "I do not accept terms of the  License.",
                      {3480, 6720, 3255, 255},
                      8.25,
                      false},
-             Control{gate->Command1, "Next >", {2640, 7200, 1815, 615}, 8.25, false},
-             Control{gate->Label1, "Software License Agreement", {2400, 240, 3855, 495}, 12, true},
-             Control{gate->Command2, "Cancel", {4920, 7200, 1575, 615}, 8.25, false},
-             Control{gate->Label2, band, {-1200, 720, 11895, 375}, 9.75, true},
+             Control{ControlNamed<QPushButton>(gate, "Command1"),
+                     "Next >",
+                     {2640, 7200, 1815, 615},
+                     8.25,
+                     false},
+             Control{ControlNamed<QLabel>(gate, "Label1"),
+                     "Software License Agreement",
+                     {2400, 240, 3855, 495},
+                     12,
+                     true},
+             Control{ControlNamed<QPushButton>(gate, "Command2"),
+                     "Cancel",
+                     {4920, 7200, 1575, 615},
+                     8.25,
+                     false},
+             Control{
+                 ControlNamed<QLabel>(gate, "Label2"), band, {-1200, 720, 11895, 375}, 9.75, true},
          }) {
         SCOPED_TRACE(c.widget->objectName().toStdString());
         EXPECT_EQ(TwipsGeometry(*c.widget), c.rect);
@@ -114,42 +131,47 @@ TEST(GateTest, TheWindowMatchesTheDesign) {
         }
     }
     // The band runs past both edges of the client area, in the title text colour.
-    EXPECT_LT(gate->Label2->geometry().left(), 0);
-    EXPECT_GT(gate->Label2->geometry().right(), gate->width());
-    EXPECT_EQ(gate->Label2->palette().color(QPalette::Window),
+    EXPECT_LT(ControlNamed<QLabel>(gate, "Label2")->geometry().left(), 0);
+    EXPECT_GT(ControlNamed<QLabel>(gate, "Label2")->geometry().right(), gate->width());
+    EXPECT_EQ(ControlNamed<QLabel>(gate, "Label2")->palette().color(QPalette::Window),
               QApplication::palette().color(QPalette::Active, QPalette::HighlightedText));
 
     // The focus order, and neither option nor any button preselected.
-    QWidget* focus = gate->Text1;
-    for (QWidget* next :
-         {static_cast<QWidget*>(gate->Option1), static_cast<QWidget*>(gate->Option2),
-          static_cast<QWidget*>(gate->Command1), static_cast<QWidget*>(gate->Command2)}) {
+    QWidget* focus = ControlNamed<QPlainTextEdit>(gate, "Text1");
+    for (QWidget* next : {static_cast<QWidget*>(ControlNamed<QRadioButton>(gate, "Option1")),
+                          static_cast<QWidget*>(ControlNamed<QRadioButton>(gate, "Option2")),
+                          static_cast<QWidget*>(ControlNamed<QPushButton>(gate, "Command1")),
+                          static_cast<QWidget*>(ControlNamed<QPushButton>(gate, "Command2"))}) {
         focus = focus->nextInFocusChain();
         while (!(focus->focusPolicy() & Qt::TabFocus)) {
             focus = focus->nextInFocusChain();
         }
         EXPECT_EQ(focus, next);
     }
-    EXPECT_EQ(gate->focusWidget(), gate->Text1);
-    EXPECT_FALSE(gate->Option1->isChecked());
-    EXPECT_FALSE(gate->Option2->isChecked());
+    EXPECT_EQ(gate->focusWidget(), ControlNamed<QPlainTextEdit>(gate, "Text1"));
+    EXPECT_FALSE(ControlNamed<QRadioButton>(gate, "Option1")->isChecked());
+    EXPECT_FALSE(ControlNamed<QRadioButton>(gate, "Option2")->isChecked());
     // Neither is the default button: Enter does nothing unless a button has the
     // focus (the keyboard tests press them).
-    EXPECT_FALSE(gate->Command1->isDefault());
-    EXPECT_FALSE(gate->Command2->isDefault());
+    EXPECT_FALSE(ControlNamed<QPushButton>(gate, "Command1")->isDefault());
+    EXPECT_FALSE(ControlNamed<QPushButton>(gate, "Command2")->isDefault());
 
     // Every line ends in a line break; the lone LF stays inside its line.
-    EXPECT_EQ(gate->Text1->toPlainText(), "Line one\nLine two\nLine three\nstill three\n");
-    EXPECT_EQ(gate->Text1->textCursor().position(), 0);
-    EXPECT_FALSE(gate->Text1->isReadOnly());
-    EXPECT_EQ(gate->Text1->accessibleName(), "License text");
-    EXPECT_EQ(gate->Text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(ControlNamed<QPlainTextEdit>(gate, "Text1")->toPlainText(),
+              "Line one\nLine two\nLine three\nstill three\n");
+    EXPECT_EQ(ControlNamed<QPlainTextEdit>(gate, "Text1")->textCursor().position(), 0);
+    EXPECT_FALSE(ControlNamed<QPlainTextEdit>(gate, "Text1")->isReadOnly());
+    EXPECT_EQ(ControlNamed<QPlainTextEdit>(gate, "Text1")->accessibleName(), "License text");
+    EXPECT_EQ(ControlNamed<QPlainTextEdit>(gate, "Text1")->verticalScrollBarPolicy(),
+              Qt::ScrollBarAlwaysOn);
 
     // Resizing moves no control.
     gate->resize(gate->width() + 200, gate->height() + 100);
-    EXPECT_EQ(TwipsGeometry(*gate->Command2), (TwipsRect{4920, 7200, 1575, 615}));
-    EXPECT_EQ(gate->Command2->pos(), QPoint(TwipsToPixels(4920, gate->logicalDpiX()),
-                                            TwipsToPixels(7200, gate->logicalDpiY())));
+    EXPECT_EQ(TwipsGeometry(*ControlNamed<QPushButton>(gate, "Command2")),
+              (TwipsRect{4920, 7200, 1575, 615}));
+    EXPECT_EQ(
+        ControlNamed<QPushButton>(gate, "Command2")->pos(),
+        QPoint(TwipsToPixels(4920, gate->logicalDpiX()), TwipsToPixels(7200, gate->logicalDpiY())));
 }
 
 // An empty license.txt is no error: the gate shows an empty text and works.
@@ -157,9 +179,9 @@ TEST(GateTest, AnEmptyLicenseShowsAnEmptyText) {
     StartRig rig("no\r\n", "");
     ASSERT_TRUE(rig.Start());
     ASSERT_NE(rig.startup.Gate(), nullptr);
-    EXPECT_EQ(rig.startup.Gate()->Text1->toPlainText(), "");
-    rig.startup.Gate()->Option1->click();
-    rig.startup.Gate()->Command1->click();
+    EXPECT_EQ(ControlNamed<QPlainTextEdit>(rig.startup.Gate(), "Text1")->toPlainText(), "");
+    ControlNamed<QRadioButton>(rig.startup.Gate(), "Option1")->click();
+    ControlNamed<QPushButton>(rig.startup.Gate(), "Command1")->click();
     EXPECT_NE(rig.startup.Frame(), nullptr);
 }
 
@@ -175,9 +197,13 @@ TEST(GateTest, EachWayOutOfTheGate) {
     const auto select = [](std::vector<int> options, bool next) {
         return [options, next](frmAgree& gate) {
             for (int option : options) {
-                (option == 1 ? gate.Option1 : gate.Option2)->click();
+                (option == 1 ? ControlNamed<QRadioButton>(gate, "Option1")
+                             : ControlNamed<QRadioButton>(gate, "Option2"))
+                    ->click();
             }
-            (next ? gate.Command1 : gate.Command2)->click();
+            (next ? ControlNamed<QPushButton>(gate, "Command1")
+                  : ControlNamed<QPushButton>(gate, "Command2"))
+                ->click();
         };
     };
     const std::vector<Case> cases = {
@@ -190,18 +216,18 @@ TEST(GateTest, EachWayOutOfTheGate) {
         {"close box", [](frmAgree& gate) { gate.close(); }, false},
         {"accept, close box",
          [](frmAgree& gate) {
-             gate.Option1->click();
+             ControlNamed<QRadioButton>(gate, "Option1")->click();
              gate.close();
          },
          false},
         {"accept, Enter and Esc in the text",
          [](frmAgree& gate) {
-             gate.Option1->click();
-             QTest::keyClick(gate.Text1, Qt::Key_Return);
-             QTest::keyClick(gate.Text1, Qt::Key_Escape);
+             ControlNamed<QRadioButton>(gate, "Option1")->click();
+             QTest::keyClick(ControlNamed<QPlainTextEdit>(gate, "Text1"), Qt::Key_Return);
+             QTest::keyClick(ControlNamed<QPlainTextEdit>(gate, "Text1"), Qt::Key_Escape);
              // Neither key is a button: the program still waits at the gate.
              EXPECT_TRUE(gate.isVisible());
-             gate.Command2->click();
+             ControlNamed<QPushButton>(gate, "Command2")->click();
          },
          false},
     };
@@ -264,9 +290,10 @@ TEST(GateTest, FailuresEndTheProgramBeforeAnyWindow) {
         if (c.clickAccept) {
             ASSERT_TRUE(rig.Start());
             ASSERT_NE(rig.startup.Gate(), nullptr);
-            rig.startup.Gate()->Option1->click();
+            ControlNamed<QRadioButton>(rig.startup.Gate(), "Option1")->click();
             // A real click: the error travels through the event handler's boundary.
-            QTest::mouseClick(rig.startup.Gate()->Command1, Qt::LeftButton);
+            QTest::mouseClick(ControlNamed<QPushButton>(rig.startup.Gate(), "Command1"),
+                              Qt::LeftButton);
         } else {
             EXPECT_FALSE(rig.Start());
             EXPECT_EQ(rig.startup.Gate(), nullptr);

@@ -84,7 +84,7 @@ constexpr FontChoice kPublisherFont{kMsSansSerif, 12, kBold | kItalic};
 
 TEST(HelpWindowTest, TheGeneralHelpWindowMatchesTheDesign) {
     GameRig rig;
-    rig.frame->mnuHelp->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuHelp")->trigger();
     frmhelp* help = rig.frame->Find<frmhelp>();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->windowTitle(), "Help 1 -- General Information");
@@ -107,11 +107,12 @@ TEST(HelpWindowTest, TheGeneralHelpWindowMatchesTheDesign) {
         {"Label9", kPublisherTelephone,                                   {2040, 4560, 1935, 375}, kPublisherFont, kWhite, ButtonText},
     });
     // clang-format on
-    ExpectLink(*help->lblLink, "http://" + kHost + "/orlevant/educat.php", 4920, 1200);
-    EXPECT_EQ(help->lblLink->palette().color(QPalette::Window),
+    ExpectLink(*ControlNamed<QLabel>(help, "lblLink"), "http://" + kHost + "/orlevant/educat.php",
+               4920, 1200);
+    EXPECT_EQ(ControlNamed<QLabel>(help, "lblLink")->palette().color(QPalette::Window),
               Resolve(SystemColour::ActiveTitleText, QPalette()));
-    EXPECT_DOUBLE_EQ(help->lblLink->font().pointSizeF(), 12);
-    EXPECT_TRUE(help->lblLink->font().bold());
+    EXPECT_DOUBLE_EQ(ControlNamed<QLabel>(help, "lblLink")->font().pointSizeF(), 12);
+    EXPECT_TRUE(ControlNamed<QLabel>(help, "lblLink")->font().bold());
 }
 
 // The table of sample speeds, lined up by blanks: each row as written here.
@@ -126,8 +127,8 @@ const QString kSampleSpeeds =
 
 TEST(HelpWindowTest, TheSetupHelpWindowMatchesTheDesign) {
     GameRig rig;
-    rig.frame->mnuSetUp->trigger();
-    rig.frame->Find<frmSetUp>()->mnuhelp->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
+    ControlNamed<QAction>(rig.frame->Find<frmSetUp>(), "mnuhelp")->trigger();
     frmHelp1* help = rig.frame->Find<frmHelp1>();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->windowTitle(), "Help 1 -- General Information");
@@ -146,7 +147,7 @@ TEST(HelpWindowTest, TheSetupHelpWindowMatchesTheDesign) {
         "3. The speed of the horse race is determined by the speed of the computer used. You "
         "should try to select a speed which will run the horse race for one minute.";
     // The publisher's block moves down by as much as the table grew past it.
-    const TwipsRect table5 = TwipsGeometry(*help->Label5);
+    const TwipsRect table5 = TwipsGeometry(*ControlNamed<QLabel>(help, "Label5"));
     const int shift = std::max(0, table5.top + table5.height - 6720);
     // clang-format off
     ExpectLabels(*help, {
@@ -159,15 +160,17 @@ TEST(HelpWindowTest, TheSetupHelpWindowMatchesTheDesign) {
         {"Label8",  kPublisherCity,      {3600, 7560 + shift, 2655, 375}, kPublisherFont, kWhite, ButtonText},
     });
     // clang-format on
-    EXPECT_EQ(help->Label10->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(ControlNamed<QLabel>(help, "Label10")->alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
 
     // The telephone line stands at the street's left edge, below the city line.
-    EXPECT_EQ(help->Label9->text().toStdString(), kPublisherTelephone);
-    EXPECT_EQ(TwipsGeometry(*help->Label9).left, 2880);
-    EXPECT_GE(help->Label9->y(), help->Label8->geometry().bottom());
+    EXPECT_EQ(ControlNamed<QLabel>(help, "Label9")->text().toStdString(), kPublisherTelephone);
+    EXPECT_EQ(TwipsGeometry(*ControlNamed<QLabel>(help, "Label9")).left, 2880);
+    EXPECT_GE(ControlNamed<QLabel>(help, "Label9")->y(),
+              ControlNamed<QLabel>(help, "Label8")->geometry().bottom());
 
     // The table: set whole, no row wraps, and no row is cut off.
-    const QLabel& table = *help->Label5;
+    const QLabel& table = *ControlNamed<QLabel>(help, "Label5");
     EXPECT_EQ(table.text(), kSampleSpeeds);
     const TwipsRect place = TwipsGeometry(table);
     EXPECT_EQ(std::make_pair(place.left, place.top), std::make_pair(1560, 4800));
@@ -185,9 +188,9 @@ TEST(HelpWindowTest, TheSetupHelpWindowMatchesTheDesign) {
 // overlaps another's. (CTest runs this also on a screen of 144 dots per inch.)
 TEST(HelpWindowTest, NoTextTouchesAnother) {
     GameRig rig;
-    rig.frame->mnuHelp->trigger();
-    rig.frame->mnuSetUp->trigger();
-    rig.frame->Find<frmSetUp>()->mnuhelp->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuHelp")->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
+    ControlNamed<QAction>(rig.frame->Find<frmSetUp>(), "mnuhelp")->trigger();
     for (const QWidget* window : {static_cast<QWidget*>(rig.frame->Find<frmhelp>()),
                                   static_cast<QWidget*>(rig.frame->Find<frmHelp1>())}) {
         ASSERT_NE(window, nullptr);
@@ -223,17 +226,19 @@ TEST(HelpWindowTest, OpeningAndClosing) {
         std::string active;    // the active child's object name
         std::string menu;
     };
-    const auto frameHelp = [](GameRig& rig) { rig.frame->mnuHelp->trigger(); };
+    const auto frameHelp = [](GameRig& rig) {
+        ControlNamed<QAction>(rig.frame, "mnuHelp")->trigger();
+    };
     const auto setupHelp = [](GameRig& rig) {
-        rig.frame->mnuSetUp->trigger();
-        rig.frame->Find<frmSetUp>()->mnuhelp->trigger();
+        ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
+        ControlNamed<QAction>(rig.frame->Find<frmSetUp>(), "mnuhelp")->trigger();
     };
     const auto closeBox = [](QWidget* child) { GameRig::SubWindow(child)->close(); };
     const std::vector<Case> cases = {
         {"the general help window's Exit",
          [&](GameRig& rig) {
              frameHelp(rig);
-             rig.frame->Find<frmhelp>()->mnuExit->trigger();
+             ControlNamed<QAction>(rig.frame->Find<frmhelp>(), "mnuExit")->trigger();
          },
          "", "frmWelcome", "Help Start SetUp About Exit"},
         {"the general help window's close box",
@@ -245,7 +250,7 @@ TEST(HelpWindowTest, OpeningAndClosing) {
         {"the setup help window's Exit goes back to the setup window",
          [&](GameRig& rig) {
              setupHelp(rig);
-             rig.frame->Find<frmHelp1>()->mnuExit->trigger();
+             ControlNamed<QAction>(rig.frame->Find<frmHelp1>(), "mnuExit")->trigger();
          },
          "", "frmSetUp", "Help Exit"},
         {"the setup help window has no close box",
@@ -298,17 +303,17 @@ TEST(HelpWindowTest, OpeningAndClosing) {
 // The setup help window opened again shows the table once, afresh.
 TEST(HelpWindowTest, TheSetupHelpWindowReopensAfresh) {
     GameRig rig;
-    rig.frame->mnuSetUp->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
     frmSetUp* setup = rig.frame->Find<frmSetUp>();
-    setup->mnuhelp->trigger();
+    ControlNamed<QAction>(setup, "mnuhelp")->trigger();
     QPointer<frmHelp1> first = rig.frame->Find<frmHelp1>();
-    first->mnuExit->trigger();
+    ControlNamed<QAction>(first, "mnuExit")->trigger();
     SettleEvents();
     EXPECT_TRUE(first.isNull());
-    setup->mnuhelp->trigger();
+    ControlNamed<QAction>(setup, "mnuhelp")->trigger();
     const frmHelp1* second = rig.frame->Find<frmHelp1>();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->Label5->text(), kSampleSpeeds);
+    EXPECT_EQ(ControlNamed<QLabel>(second, "Label5")->text(), kSampleSpeeds);
 }
 
 // A click on a link hands the shell exactly the caption the label shows then;
@@ -322,14 +327,14 @@ TEST(LinkLabelTest, AClickOpensExactlyTheCaption) {
     const std::vector<Case> cases = {
         {"general help",
          [](GameRig& rig) {
-             rig.frame->mnuHelp->trigger();
-             return rig.frame->Find<frmhelp>()->lblLink;
+             ControlNamed<QAction>(rig.frame, "mnuHelp")->trigger();
+             return ControlNamed<QLabel>(rig.frame->Find<frmhelp>(), "lblLink");
          },
          "http://" + kHost + "/orlevant/educat.php"},
         {"About box",
          [](GameRig& rig) {
-             rig.frame->mnuabout->trigger();
-             return rig.frame->Find<frmAbout>()->lblLink;
+             ControlNamed<QAction>(rig.frame, "mnuabout")->trigger();
+             return ControlNamed<QLabel>(rig.frame->Find<frmAbout>(), "lblLink");
          },
          "http://" + kHost},
     };
@@ -349,7 +354,7 @@ TEST(LinkLabelTest, AClickOpensExactlyTheCaption) {
 }
 
 frmAbout* OpenAbout(GameRig& rig) {
-    rig.frame->mnuabout->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuabout")->trigger();
     return rig.frame->Find<frmAbout>();
 }
 
@@ -379,26 +384,31 @@ TEST(AboutBoxTest, TheBoxMatchesTheDesign) {
         {"lblDisclaimer",  "",              { 255, 2880, 3870,  825}, kDefaultFont, ButtonFace, black},
     });
     // clang-format on
-    ExpectLink(*about->lblLink, "http://" + kHost, 1560, 2400);
+    ExpectLink(*ControlNamed<QLabel>(about, "lblLink"), "http://" + kHost, 1560, 2400);
 
     // The picture box holds the 83 x 71 picture inside its two-pixel border.
-    ASSERT_FALSE(about->picIcon->pixmap().isNull());
-    EXPECT_EQ(about->picIcon->pixmap().size(), QSize(83, 71));
-    EXPECT_EQ(about->picIcon->frameWidth(), 2);
-    EXPECT_EQ(about->picIcon->size(), QSize(83 + 4, 71 + 4));
-    EXPECT_EQ(about->picIcon->pos(), QPoint(TwipsToPixels(120, about->logicalDpiX()),
-                                            TwipsToPixels(240, about->logicalDpiY())));
-    EXPECT_EQ(about->picIcon->palette().color(QPalette::Window), QColor(192, 192, 192));
+    ASSERT_FALSE(ControlNamed<QLabel>(about, "picIcon")->pixmap().isNull());
+    EXPECT_EQ(ControlNamed<QLabel>(about, "picIcon")->pixmap().size(), QSize(83, 71));
+    EXPECT_EQ(ControlNamed<QLabel>(about, "picIcon")->frameWidth(), 2);
+    EXPECT_EQ(ControlNamed<QLabel>(about, "picIcon")->size(), QSize(83 + 4, 71 + 4));
+    EXPECT_EQ(
+        ControlNamed<QLabel>(about, "picIcon")->pos(),
+        QPoint(TwipsToPixels(120, about->logicalDpiX()), TwipsToPixels(240, about->logicalDpiY())));
+    EXPECT_EQ(ControlNamed<QLabel>(about, "picIcon")->palette().color(QPalette::Window),
+              QColor(192, 192, 192));
 
     // The buttons: OK first, default, with the focus; then System Info with S.
-    EXPECT_EQ(about->cmdOK->text(), "OK");
-    EXPECT_EQ(TwipsGeometry(*about->cmdOK), (TwipsRect{4245, 2880, 1467, 345}));
-    EXPECT_TRUE(about->cmdOK->isDefault());
-    EXPECT_EQ(about->cmdSysInfo->text(), "&System Info...");
-    EXPECT_EQ(about->cmdSysInfo->shortcut(), QKeySequence("Alt+S"));
-    EXPECT_EQ(TwipsGeometry(*about->cmdSysInfo), (TwipsRect{4260, 3315, 1452, 345}));
-    EXPECT_EQ(about->focusWidget(), about->cmdOK);
-    EXPECT_EQ(about->cmdOK->nextInFocusChain(), about->cmdSysInfo);
+    EXPECT_EQ(ControlNamed<QPushButton>(about, "cmdOK")->text(), "OK");
+    EXPECT_EQ(TwipsGeometry(*ControlNamed<QPushButton>(about, "cmdOK")),
+              (TwipsRect{4245, 2880, 1467, 345}));
+    EXPECT_TRUE(ControlNamed<QPushButton>(about, "cmdOK")->isDefault());
+    EXPECT_EQ(ControlNamed<QPushButton>(about, "cmdSysInfo")->text(), "&System Info...");
+    EXPECT_EQ(ControlNamed<QPushButton>(about, "cmdSysInfo")->shortcut(), QKeySequence("Alt+S"));
+    EXPECT_EQ(TwipsGeometry(*ControlNamed<QPushButton>(about, "cmdSysInfo")),
+              (TwipsRect{4260, 3315, 1452, 345}));
+    EXPECT_EQ(about->focusWidget(), ControlNamed<QPushButton>(about, "cmdOK"));
+    EXPECT_EQ(ControlNamed<QPushButton>(about, "cmdOK")->nextInFocusChain(),
+              ControlNamed<QPushButton>(about, "cmdSysInfo"));
 }
 
 // The etched rule: a grey row over a white one, from the left of the box to its
@@ -428,21 +438,37 @@ TEST(AboutBoxTest, OkEnterAndEscBringTheWelcomeScreenBack) {
         bool closes;
     };
     const std::vector<Case> cases = {
-        {"a click on OK", [](frmAbout& a) { QTest::mouseClick(a.cmdOK, Qt::LeftButton); }, true},
-        {"Enter", [](frmAbout& a) { QTest::keyClick(a.cmdOK, Qt::Key_Return); }, true},
+        {"a click on OK",
+         [](frmAbout& a) {
+             QTest::mouseClick(ControlNamed<QPushButton>(a, "cmdOK"), Qt::LeftButton);
+         },
+         true},
+        {"Enter",
+         [](frmAbout& a) {
+             QTest::keyClick(ControlNamed<QPushButton>(a, "cmdOK"), Qt::Key_Return);
+         },
+         true},
         {"Enter on the keypad",
-         [](frmAbout& a) { QTest::keyClick(a.cmdOK, Qt::Key_Enter, Qt::KeypadModifier); }, true},
-        {"Esc", [](frmAbout& a) { QTest::keyClick(a.cmdOK, Qt::Key_Escape); }, true},
+         [](frmAbout& a) {
+             QTest::keyClick(ControlNamed<QPushButton>(a, "cmdOK"), Qt::Key_Enter,
+                             Qt::KeypadModifier);
+         },
+         true},
+        {"Esc",
+         [](frmAbout& a) {
+             QTest::keyClick(ControlNamed<QPushButton>(a, "cmdOK"), Qt::Key_Escape);
+         },
+         true},
         {"Esc with the focus on System Info",
          [](frmAbout& a) {
-             a.cmdSysInfo->setFocus();
-             QTest::keyClick(a.cmdSysInfo, Qt::Key_Escape);
+             ControlNamed<QPushButton>(a, "cmdSysInfo")->setFocus();
+             QTest::keyClick(ControlNamed<QPushButton>(a, "cmdSysInfo"), Qt::Key_Escape);
          },
          true},
         {"Enter with the focus on System Info",
          [](frmAbout& a) {
-             a.cmdSysInfo->setFocus();
-             QTest::keyClick(a.cmdSysInfo, Qt::Key_Return);
+             ControlNamed<QPushButton>(a, "cmdSysInfo")->setFocus();
+             QTest::keyClick(ControlNamed<QPushButton>(a, "cmdSysInfo"), Qt::Key_Return);
          },
          false},
         {"Enter that reaches the box itself",
@@ -468,7 +494,7 @@ TEST(AboutBoxTest, OkEnterAndEscBringTheWelcomeScreenBack) {
         EXPECT_EQ(rig.frame->Find<frmAbout>(), nullptr);
         const frmWelcome* welcome = rig.frame->Find<frmWelcome>();
         ASSERT_NE(welcome, nullptr);
-        EXPECT_EQ(welcome->Label5->text(), "Version 1.0.0");
+        EXPECT_EQ(ControlNamed<QLabel>(welcome, "Label5")->text(), "Version 1.0.0");
         EXPECT_EQ(rig.frame->CurrentChild(), welcome);
         EXPECT_TRUE(GameRig::SubWindow(const_cast<frmWelcome*>(welcome))->isMaximized());
         EXPECT_EQ(rig.frame->windowTitle(), "Tessaro - [Welcome]");
@@ -508,14 +534,14 @@ TEST(AboutBoxTest, TheBoxCannotBeResized) {
 TEST(AboutBoxTest, SystemInfoStartsTheToolOrSaysItIsUnavailable) {
     GameRig rig;
     frmAbout* about = OpenAbout(rig);
-    QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+    QTest::mouseClick(ControlNamed<QPushButton>(about, "cmdSysInfo"), Qt::LeftButton);
     EXPECT_EQ(rig.test.messages, std::vector<QString>{kSysInfoUnavailable});
     EXPECT_TRUE(rig.system.processes.asked.empty());
     EXPECT_EQ(rig.frame->CurrentChild(), about);
 
     rig.system.registry.Set(kHkeyLocalMachine, kSysInfoPathKey, kSysInfoPathValue,
                             MemoryRegistry::Text("C:\\Tools\\MSINFO32.EXE"));
-    QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+    QTest::mouseClick(ControlNamed<QPushButton>(about, "cmdSysInfo"), Qt::LeftButton);
     EXPECT_EQ(rig.system.processes.started, std::vector<std::string>{"C:\\Tools\\MSINFO32.EXE"});
     EXPECT_EQ(rig.test.messages.size(), 1u);
 }

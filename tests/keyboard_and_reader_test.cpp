@@ -13,6 +13,7 @@
 #include "game_rig.h"
 #include "info/frm_about.h"
 #include "info/frm_help.h"
+#include "platform/ui/controls.h"
 #include "race/form1.h"
 #include "setup/frm_setup.h"
 #include "shell/frm_agree.h"
@@ -36,16 +37,22 @@ TEST(KeyboardTest, EnterOnTheLicenceWindow) {
         bool ended;
     };
     const std::vector<Case> cases = {
-        {"Enter on Next > with the licence accepted", [](frmAgree& g) { return g.Command1; },
-         Qt::Key_Return, true, false},
-        {"the keypad's Enter too", [](frmAgree& g) { return g.Command1; }, Qt::Key_Enter, true,
+        {"Enter on Next > with the licence accepted",
+         [](frmAgree& g) { return ControlNamed<QPushButton>(g, "Command1"); }, Qt::Key_Return, true,
          false},
-        {"Enter on Cancel", [](frmAgree& g) { return g.Command2; }, Qt::Key_Return, false, true},
-        {"Enter in the licence text", [](frmAgree& g) { return g.Text1; }, Qt::Key_Return, false,
+        {"the keypad's Enter too",
+         [](frmAgree& g) { return ControlNamed<QPushButton>(g, "Command1"); }, Qt::Key_Enter, true,
          false},
-        {"Esc in the licence text", [](frmAgree& g) { return g.Text1; }, Qt::Key_Escape, false,
-         false},
-        {"Esc on Next >", [](frmAgree& g) { return g.Command1; }, Qt::Key_Escape, false, false},
+        {"Enter on Cancel", [](frmAgree& g) { return ControlNamed<QPushButton>(g, "Command2"); },
+         Qt::Key_Return, false, true},
+        {"Enter in the licence text",
+         [](frmAgree& g) { return ControlNamed<QPlainTextEdit>(g, "Text1"); }, Qt::Key_Return,
+         false, false},
+        {"Esc in the licence text",
+         [](frmAgree& g) { return ControlNamed<QPlainTextEdit>(g, "Text1"); }, Qt::Key_Escape,
+         false, false},
+        {"Esc on Next >", [](frmAgree& g) { return ControlNamed<QPushButton>(g, "Command1"); },
+         Qt::Key_Escape, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,7 +60,7 @@ TEST(KeyboardTest, EnterOnTheLicenceWindow) {
         ASSERT_TRUE(rig.Start());
         frmAgree* gate = rig.startup.Gate();
         ASSERT_NE(gate, nullptr);
-        gate->Option1->setChecked(true);
+        ControlNamed<QRadioButton>(gate, "Option1")->setChecked(true);
         QWidget* focus = c.focus(*gate);
         focus->setFocus();
         QTest::keyClick(focus, c.key);
@@ -74,11 +81,11 @@ TEST(KeyboardTest, EnterPressesTheFocusedButton) {
         std::function<bool(GameRig&)> pressed;
     };
     const auto openSetUp = [](GameRig& rig) {
-        rig.frame->mnuSetUp->trigger();
+        ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
         return rig.frame->Find<frmSetUp>();
     };
     const auto openAbout = [](GameRig& rig) {
-        rig.frame->mnuabout->trigger();
+        ControlNamed<QAction>(rig.frame, "mnuabout")->trigger();
         return rig.frame->Find<frmAbout>();
     };
     const auto said = [](const QString& start) {
@@ -90,23 +97,25 @@ TEST(KeyboardTest, EnterPressesTheFocusedButton) {
         {"File SetUp Information stores the entries",
          [&](GameRig& rig) {
              frmSetUp* setup = openSetUp(rig);
-             setup->Text2->setText("Enter Park");
-             return setup->Command1;
+             ControlNamed<QLineEdit>(setup, "Text2")->setText("Enter Park");
+             return ControlNamed<QPushButton>(setup, "Command1");
          },
          Qt::Key_Return,
          [](GameRig& rig) {
              return rig.dir.Read("horse.dat").find("Enter Park\r\n") != std::string::npos;
          }},
-        {"Start Race calls the last bets", [](GameRig& rig) { return rig.OpenRace()->Command1; },
+        {"Start Race calls the last bets",
+         [](GameRig& rig) { return ControlNamed<QPushButton>(rig.OpenRace(), "Command1"); },
          Qt::Key_Return, said("Last Call for Bets!")},
         {"System Info... with the focus takes Enter from OK",
-         [&](GameRig& rig) { return openAbout(rig)->cmdSysInfo; }, Qt::Key_Return,
-         said("System Information Is Unavailable")},
+         [&](GameRig& rig) { return ControlNamed<QPushButton>(openAbout(rig), "cmdSysInfo"); },
+         Qt::Key_Return, said("System Information Is Unavailable")},
         {"OK takes Enter as the default button",
-         [&](GameRig& rig) { return openAbout(rig)->cmdOK; }, Qt::Key_Return,
-         [](GameRig& rig) { return rig.frame->Find<frmAbout>() == nullptr; }},
+         [&](GameRig& rig) { return ControlNamed<QPushButton>(openAbout(rig), "cmdOK"); },
+         Qt::Key_Return, [](GameRig& rig) { return rig.frame->Find<frmAbout>() == nullptr; }},
         {"Esc still cancels the About box from System Info...",
-         [&](GameRig& rig) { return openAbout(rig)->cmdSysInfo; }, Qt::Key_Escape,
+         [&](GameRig& rig) { return ControlNamed<QPushButton>(openAbout(rig), "cmdSysInfo"); },
+         Qt::Key_Escape,
          [](GameRig& rig) {
              return rig.frame->Find<frmAbout>() == nullptr && rig.test.messages.empty();
          }},
@@ -142,9 +151,9 @@ TEST(KeyboardTest, CtrlF4AndCtrlF6) {
     press(Qt::Key_F4);
     EXPECT_NE(rig.frame->Find<frmWelcome>(), nullptr) << "the welcome screen has no close box";
 
-    rig.frame->mnuHelp->trigger();
-    rig.frame->mnuSetUp->trigger();
-    rig.frame->Find<frmSetUp>()->mnuhelp->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuHelp")->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
+    ControlNamed<QAction>(rig.frame->Find<frmSetUp>(), "mnuhelp")->trigger();
     ASSERT_EQ(active(), "frmHelp1");
     press(Qt::Key_F4);
     EXPECT_EQ(active(), "frmHelp1") << "the setup help has no close box";
@@ -184,17 +193,17 @@ TEST(ScreenReaderTest, EveryWindowIsAnnouncedByItsCaption) {
     GameRig rig;
     EXPECT_EQ(role(rig.frame.get()), QAccessible::Window);
     EXPECT_EQ(name(rig.frame.get()).rfind("Tessaro", 0), 0u);
-    rig.frame->mnuHelp->trigger();
-    rig.frame->mnuStart->trigger();
-    rig.frame->mnuSetUp->trigger();
-    rig.frame->Find<frmSetUp>()->mnuhelp->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuHelp")->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuStart")->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
+    ControlNamed<QAction>(rig.frame->Find<frmSetUp>(), "mnuhelp")->trigger();
     for (QMdiSubWindow* sub : rig.frame->Area().subWindowList()) {
         SCOPED_TRACE(sub->widget()->objectName().toStdString());
         EXPECT_EQ(role(sub), QAccessible::Window);
         EXPECT_EQ(name(sub), sub->widget()->windowTitle().toStdString());
     }
     rig.frame->Area().setActiveSubWindow(GameRig::SubWindow(rig.frame->Find<frmWelcome>()));
-    rig.frame->mnuabout->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuabout")->trigger();
     QMdiSubWindow* about = GameRig::SubWindow(rig.frame->Find<frmAbout>());
     EXPECT_EQ(role(about), QAccessible::Window);
     EXPECT_EQ(name(about), "About Tessaro");

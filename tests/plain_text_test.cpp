@@ -11,6 +11,7 @@
 
 #include "game_rig.h"
 #include "platform/system/errors.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/program.h"
 #include "race/form1.h"
 #include "setup/frm_setup.h"
@@ -70,10 +71,10 @@ TEST(PlainTextTest, MarkupFromEveryWayInIsShownAsGiven) {
         const std::string quoted = "\"" + markup + "\" is not a number of seconds";
         {
             GameRig rig;
-            rig.frame->mnuSetUp->trigger();
+            ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
             frmSetUp* setup = rig.frame->Find<frmSetUp>();
-            setup->Text3->setText(QString::fromStdString(markup));
-            setup->Command1->click();
+            ControlNamed<QLineEdit>(setup, "Text3")->setText(QString::fromStdString(markup));
+            ControlNamed<QPushButton>(setup, "Command1")->click();
             ASSERT_EQ(rig.test.messages.size(), 1u);
             EXPECT_NE(rig.test.messages[0].toStdString().find(quoted), std::string::npos)
                 << "the setup window's message";
@@ -83,7 +84,7 @@ TEST(PlainTextTest, MarkupFromEveryWayInIsShownAsGiven) {
             GameRig rig(nullptr, /*load=*/false);
             rig.dir.Write("speed.dat", markup + "\r\n");
             ASSERT_TRUE(rig.Load());
-            rig.OpenRace()->Command1->click();
+            ControlNamed<QPushButton>(rig.OpenRace(), "Command1")->click();
             ASSERT_EQ(rig.test.messages.size(), 1u);
             EXPECT_NE(rig.test.messages[0].toStdString().find(quoted), std::string::npos)
                 << "the message at Start Race";

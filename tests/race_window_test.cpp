@@ -28,7 +28,7 @@ const std::vector<std::string> kOddsShown = {"9", "8", "7", "6", "5", "4", "3", 
 
 std::vector<std::string> BoxTexts(const Form1& form) {
     std::vector<std::string> texts;
-    for (const QLineEdit* box : form.Text1) {
+    for (const QLineEdit* box : ControlArray<QLineEdit>(form, "Text1")) {
         texts.push_back(box->text().toStdString());
     }
     return texts;
@@ -43,13 +43,13 @@ std::vector<int> Lefts(const Form1& form) {
 }
 
 bool BoxesVisible(const Form1& form) {
-    return std::all_of(form.Text1.begin(), form.Text1.end(),
-                       [](const QLineEdit* box) { return box->isVisible(); });
+    return std::ranges::all_of(ControlArray<QLineEdit>(form, "Text1"),
+                               [](const QLineEdit* box) { return box->isVisible(); });
 }
 
 bool BoxesHidden(const Form1& form) {
-    return std::none_of(form.Text1.begin(), form.Text1.end(),
-                        [](const QLineEdit* box) { return box->isVisible(); });
+    return std::ranges::none_of(ControlArray<QLineEdit>(form, "Text1"),
+                                [](const QLineEdit* box) { return box->isVisible(); });
 }
 
 // Every picture at the start, 650 twips from the left, as designed.
@@ -65,16 +65,16 @@ TEST(RaceWindowTest, LoadShowsTheListAndTheTrack) {
     EXPECT_EQ(form->windowTitle().toStdString(), "Caf\u00e9 Downs");
     EXPECT_EQ(Lefts(*form), kAtStart);
     EXPECT_TRUE(GameRig::SubWindow(form)->isMaximized());
-    EXPECT_EQ(form->focusWidget(), form->Command1);
+    EXPECT_EQ(form->focusWidget(), ControlNamed<QPushButton>(form, "Command1"));
     // The tab order: the button, then the odds boxes left to right.
-    QWidget* next = form->Command1;
-    for (QLineEdit* box : form->Text1) {
+    QWidget* next = ControlNamed<QPushButton>(form, "Command1");
+    for (QLineEdit* box : ControlArray<QLineEdit>(form, "Text1")) {
         next = next->nextInFocusChain();
         EXPECT_EQ(next, box);
     }
     // Only the race window's menu shows while it is active.
     ASSERT_EQ(rig.frame->menuBar()->actions().size(), 1);
-    EXPECT_EQ(rig.frame->menuBar()->actions()[0], form->mnuExit);
+    EXPECT_EQ(rig.frame->menuBar()->actions()[0], ControlNamed<QAction>(form, "mnuExit"));
 }
 
 // A whole race: the bets are called with the odds still in view, the boxes are
@@ -84,7 +84,8 @@ TEST(RaceWindowTest, LoadShowsTheListAndTheTrack) {
 TEST(RaceWindowTest, AWholeRaceNamesTheHorsePastTheLineAndRevealsTheDeal) {
     GameRig rig;
     Form1* form = rig.OpenRace();
-    form->Text1[0]->setText("typed over");  // the next deal overwrites it
+    ControlNamed<QLineEdit>(form, Indexed("Text1", 0))
+        ->setText("typed over");  // the next deal overwrites it
     for (int race = 0; race < 5; ++race) {
         SCOPED_TRACE(race);
         rig.test.messages.clear();
@@ -119,7 +120,7 @@ TEST(RaceWindowTest, AWholeRaceNamesTheHorsePastTheLineAndRevealsTheDeal) {
             std::sort(entries.begin(), entries.end());
             EXPECT_EQ(shown, entries);
         };
-        form->Command1->click();
+        ControlNamed<QPushButton>(form, "Command1")->click();
         EXPECT_EQ(rig.test.messages.size(), 2u);
         EXPECT_EQ(winnerBoxes, 1);
         EXPECT_EQ(Lefts(*form), kAtStart);
@@ -154,7 +155,7 @@ TEST(RaceWindowTest, ARaceWithoutResultLeavesBoxesHiddenAndHorsesWhereTheyStand)
     CrawlingGenerator crawl;
     GameRig rig(&crawl);
     Form1* form = rig.OpenRace();
-    form->Command1->click();
+    ControlNamed<QPushButton>(form, "Command1")->click();
     EXPECT_EQ(rig.test.messages, std::vector<QString>{"Last Call for Bets!"});
     EXPECT_TRUE(BoxesHidden(*form));
     EXPECT_EQ(form->Engine().MovesMade(), 2001);
@@ -172,7 +173,7 @@ TEST(RaceWindowTest, AStepDelayThatIsNotANumberIsReportedAndNoRaceStarts) {
     GameRig rig;
     Form1* form = rig.OpenRace();
     rig.settings.StepDelay = Value("fast");
-    form->Command1->click();
+    ControlNamed<QPushButton>(form, "Command1")->click();
     ASSERT_EQ(rig.test.messages.size(), 1u);
     EXPECT_TRUE(rig.test.messages[0].contains("Horse Speed"));
     EXPECT_TRUE(rig.test.messages[0].contains("fast"));
@@ -183,7 +184,7 @@ TEST(RaceWindowTest, AStepDelayThatIsNotANumberIsReportedAndNoRaceStarts) {
 
     rig.settings.StepDelay = Value("0");
     rig.test.messages.clear();
-    form->Command1->click();
+    ControlNamed<QPushButton>(form, "Command1")->click();
     EXPECT_EQ(rig.test.messages.size(), 2u);
 }
 
@@ -199,13 +200,13 @@ TEST(RaceWindowTest, SavedSettingsReachTheNextDealAndTheNextOpening) {
     EXPECT_EQ(BoxTexts(*form), kOddsShown);
     EXPECT_EQ(form->windowTitle().toStdString(), "Caf\u00e9 Downs");
 
-    form->Command1->click();
+    ControlNamed<QPushButton>(form, "Command1")->click();
     std::vector<std::string> shown = BoxTexts(*form);
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::string>{"20", "21", "22", "23", "24", "25", "26", "27"}));
     EXPECT_EQ(form->windowTitle().toStdString(), "Caf\u00e9 Downs");
 
-    form->mnuExit->trigger();
+    ControlNamed<QAction>(form, "mnuExit")->trigger();
     SettleEvents();
     form = rig.OpenRace();
     EXPECT_EQ(form->windowTitle().toStdString(), "Northfield");
@@ -230,28 +231,28 @@ TEST(RaceWindowTest, InputDuringARace) {
     const std::vector<Case> cases = {
         {"Start Race again",
          true,
-         [](GameRig&, Form1& form) { form.Command1->click(); },
+         [](GameRig&, Form1& form) { ControlNamed<QPushButton>(form, "Command1")->click(); },
          {kLastCall, "winner"},
          true,
          true,
          false},
         {"Start in the frame's menu",
          true,
-         [](GameRig& rig, Form1&) { rig.frame->mnuStart->trigger(); },
+         [](GameRig& rig, Form1&) { ControlNamed<QAction>(rig.frame, "mnuStart")->trigger(); },
          {kLastCall, "winner"},
          true,
          true,
          false},
         {"the window's Exit",
          true,
-         [](GameRig&, Form1& form) { form.mnuExit->trigger(); },
+         [](GameRig&, Form1& form) { ControlNamed<QAction>(form, "mnuExit")->trigger(); },
          {kLastCall},
          false,
          true,
          false},
         {"the window's Exit loads the welcome screen",
          false,
-         [](GameRig&, Form1& form) { form.mnuExit->trigger(); },
+         [](GameRig&, Form1& form) { ControlNamed<QAction>(form, "mnuExit")->trigger(); },
          {kLastCall},
          false,
          true,
@@ -265,7 +266,7 @@ TEST(RaceWindowTest, InputDuringARace) {
          false},
         {"the frame's Exit",
          true,
-         [](GameRig& rig, Form1&) { rig.frame->mnuExit->trigger(); },
+         [](GameRig& rig, Form1&) { ControlNamed<QAction>(rig.frame, "mnuExit")->trigger(); },
          {kLastCall},
          true,
          true,
@@ -297,7 +298,7 @@ TEST(RaceWindowTest, InputDuringARace) {
             }
         });
         poll.start(0);
-        form->Command1->click();
+        ControlNamed<QPushButton>(form, "Command1")->click();
         poll.stop();
         EXPECT_TRUE(acted);
         ASSERT_EQ(rig.test.messages.size(), c.messages.size());
@@ -382,7 +383,7 @@ TEST(RaceWindowTest, LayoutMatchesTheDesign) {
     EXPECT_EQ(line->x(), TwipsToPixels(11280, dpi));
     EXPECT_EQ(line->y(), 0);
     EXPECT_EQ(line->height(), TwipsToPixels(6840, dpi) + 1);
-    EXPECT_EQ(form->Command1->text(), "Start Race");
+    EXPECT_EQ(ControlNamed<QPushButton>(form, "Command1")->text(), "Start Race");
     EXPECT_EQ(form->findChild<QLabel*>("PaysWinnerOnly")->text(), "Pays  Winner Only");
     EXPECT_TRUE(form->font().bold());
     EXPECT_DOUBLE_EQ(form->font().pointSizeF(), 12);
@@ -407,9 +408,9 @@ TEST(RaceWindowTest, EveryControlHasARoleAndAName) {
     const auto name = [](QWidget* control) {
         return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
     };
-    EXPECT_EQ(name(form->Text1[2]), "Odds of horse 3");
-    EXPECT_EQ(name(form->Image1[7]), "Horse 8");
-    EXPECT_EQ(name(form->Command1), "Start Race");
+    EXPECT_EQ(name(ControlNamed<QLineEdit>(form, Indexed("Text1", 2))), "Odds of horse 3");
+    EXPECT_EQ(name(ControlNamed<QLabel>(form, Indexed("Image1", 7))), "Horse 8");
+    EXPECT_EQ(name(ControlNamed<QPushButton>(form, "Command1")), "Start Race");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "game_rig.h"
 #include "platform/system/codepage.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/twips.h"
 #include "race/form1.h"
 #include "settings/race_settings.h"
@@ -34,33 +35,33 @@ using testing::SettleEvents;
 constexpr char kOriginalHorse[] = "9\r\n8\r\n7\r\n6\r\n5\r\n4\r\n3\r\n1\xbd\r\nCaf\xe9 Downs\r\n";
 
 frmSetUp* OpenSetUp(GameRig& rig) {
-    rig.frame->mnuSetUp->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
     return rig.frame->Find<frmSetUp>();
 }
 
 // What the window's boxes show: the eight odds, the track name, the speed.
 std::vector<QString> Entries(const frmSetUp& setup) {
     std::vector<QString> entries;
-    for (const QLineEdit* box : setup.Text1) {
+    for (const QLineEdit* box : ControlArray<QLineEdit>(setup, "Text1")) {
         entries.push_back(box->text());
     }
-    entries.push_back(setup.Text2->text());
-    entries.push_back(setup.Text3->text());
+    entries.push_back(ControlNamed<QLineEdit>(setup, "Text2")->text());
+    entries.push_back(ControlNamed<QLineEdit>(setup, "Text3")->text());
     return entries;
 }
 
 void Type(frmSetUp& setup, const std::vector<QString>& entries) {
     for (int k = 0; k < kHorses; ++k) {
-        setup.Text1[k]->setText(entries[k]);
+        ControlNamed<QLineEdit>(setup, Indexed("Text1", k))->setText(entries[k]);
     }
-    setup.Text2->setText(entries[kHorses]);
-    setup.Text3->setText(entries[kHorses + 1]);
+    ControlNamed<QLineEdit>(setup, "Text2")->setText(entries[kHorses]);
+    ControlNamed<QLineEdit>(setup, "Text3")->setText(entries[kHorses + 1]);
 }
 
 // The save as a person makes it: a click, whose errors pass the event handler's
 // boundary as they would on screen.
 void Save(frmSetUp& setup) {
-    QTest::mouseClick(setup.Command1, Qt::LeftButton);
+    QTest::mouseClick(ControlNamed<QPushButton>(setup, "Command1"), Qt::LeftButton);
 }
 
 // The window as designed, with its focus order, its names for screen readers
@@ -83,16 +84,36 @@ TEST(SetUpWindowTest, TheWindowMatchesTheDesign) {
         Qt::Alignment align;
     };
     std::vector<Control> controls = {
-        {setup->Label1, "Set Up The Odds", {3720, 720, 3615, 375}, 12, Qt::AlignHCenter},
-        {setup->Text2, "", {2880, 2640, 5055, 495}, 8.25, Qt::AlignLeft},
-        {setup->Label3, "Race Track Name", {4080, 3480, 2295, 375}, 8.25, Qt::AlignHCenter},
-        {setup->Text3, "", {4440, 4200, 1095, 495}, 8.25, Qt::AlignLeft},
-        {setup->Label4, "Horse Speed", {4560, 4920, 975, 375}, 8.25, Qt::AlignLeft},
-        {setup->Command1, "File SetUp Information", {4320, 5880, 2175, 735}, 8.25, Qt::AlignLeft},
+        {ControlNamed<QLabel>(setup, "Label1"),
+         "Set Up The Odds",
+         {3720, 720, 3615, 375},
+         12,
+         Qt::AlignHCenter},
+        {ControlNamed<QLineEdit>(setup, "Text2"), "", {2880, 2640, 5055, 495}, 8.25, Qt::AlignLeft},
+        {ControlNamed<QLabel>(setup, "Label3"),
+         "Race Track Name",
+         {4080, 3480, 2295, 375},
+         8.25,
+         Qt::AlignHCenter},
+        {ControlNamed<QLineEdit>(setup, "Text3"), "", {4440, 4200, 1095, 495}, 8.25, Qt::AlignLeft},
+        {ControlNamed<QLabel>(setup, "Label4"),
+         "Horse Speed",
+         {4560, 4920, 975, 375},
+         8.25,
+         Qt::AlignLeft},
+        {ControlNamed<QPushButton>(setup, "Command1"),
+         "File SetUp Information",
+         {4320, 5880, 2175, 735},
+         8.25,
+         Qt::AlignLeft},
     };
     const int lefts[kHorses] = {2400, 3240, 3960, 4680, 5400, 6120, 6840, 7560};
     for (int k = 0; k < kHorses; ++k) {
-        controls.push_back({setup->Text1[k], "", {lefts[k], 1440, 495, 375}, 8.25, Qt::AlignLeft});
+        controls.push_back({ControlNamed<QLineEdit>(setup, Indexed("Text1", k)),
+                            "",
+                            {lefts[k], 1440, 495, 375},
+                            8.25,
+                            Qt::AlignLeft});
         controls.push_back({setup->findChild<QLabel*>(QString("Number(%1)").arg(k)),
                             std::to_string(k + 1),
                             {lefts[k], 2040, 615, 495},
@@ -115,9 +136,12 @@ TEST(SetUpWindowTest, TheWindowMatchesTheDesign) {
 
     // The focus starts in the first odds box and Tab goes through the odds, the
     // button, the track name and the speed.
-    EXPECT_EQ(setup->focusWidget(), setup->Text1[0]);
-    std::vector<QWidget*> order(setup->Text1.begin(), setup->Text1.end());
-    order.insert(order.end(), {setup->Command1, setup->Text2, setup->Text3});
+    EXPECT_EQ(setup->focusWidget(), ControlNamed<QLineEdit>(setup, Indexed("Text1", 0)));
+    const auto boxes = ControlArray<QLineEdit>(setup, "Text1");
+    std::vector<QWidget*> order(boxes.begin(), boxes.end());
+    order.insert(order.end(), {ControlNamed<QPushButton>(setup, "Command1"),
+                               ControlNamed<QLineEdit>(setup, "Text2"),
+                               ControlNamed<QLineEdit>(setup, "Text3")});
     for (std::size_t i = 1; i < order.size(); ++i) {
         QWidget* next = order[i - 1]->nextInFocusChain();
         while (!(next->focusPolicy() & Qt::TabFocus)) {
@@ -132,11 +156,12 @@ TEST(SetUpWindowTest, TheWindowMatchesTheDesign) {
             .toStdString();
     };
     for (int k = 0; k < kHorses; ++k) {
-        EXPECT_EQ(name(setup->Text1[k]), "Odds entry " + std::to_string(k + 1));
+        EXPECT_EQ(name(ControlNamed<QLineEdit>(setup, Indexed("Text1", k))),
+                  "Odds entry " + std::to_string(k + 1));
     }
-    EXPECT_EQ(name(setup->Text2), "Race Track Name");
-    EXPECT_EQ(name(setup->Text3), "Horse Speed");
-    EXPECT_EQ(name(setup->Command1), "File SetUp Information");
+    EXPECT_EQ(name(ControlNamed<QLineEdit>(setup, "Text2")), "Race Track Name");
+    EXPECT_EQ(name(ControlNamed<QLineEdit>(setup, "Text3")), "Horse Speed");
+    EXPECT_EQ(name(ControlNamed<QPushButton>(setup, "Command1")), "File SetUp Information");
 }
 
 // The load shows the files, not what is in memory; it takes the odds and the
@@ -156,12 +181,14 @@ TEST(SetUpWindowTest, TheLoadShowsTheFilesAndRefreshesOddsAndTrackOnly) {
     EXPECT_TRUE(rig.test.messages.empty());
 
     // Code page letters show as themselves.
-    setup->mnuExit->trigger();
+    ControlNamed<QAction>(setup, "mnuExit")->trigger();
     SettleEvents();
     rig.dir.Write("horse.dat", kOriginalHorse);
     setup = OpenSetUp(rig);
-    EXPECT_EQ(setup->Text1[7]->text(), QString::fromUtf8("1\u00bd"));
-    EXPECT_EQ(setup->Text2->text(), QString::fromUtf8("Caf\u00e9 Downs"));
+    EXPECT_EQ(ControlNamed<QLineEdit>(setup, Indexed("Text1", 7))->text(),
+              QString::fromUtf8("1\u00bd"));
+    EXPECT_EQ(ControlNamed<QLineEdit>(setup, "Text2")->text(),
+              QString::fromUtf8("Caf\u00e9 Downs"));
 }
 
 // What is saved comes back on reopening as typed, the files hold it in the
@@ -207,7 +234,7 @@ TEST(SetUpWindowTest, SavedEntriesComeBackOnReopening) {
         }
         EXPECT_EQ(SettingsTexts(rig.settings), typed);
 
-        setup->mnuExit->trigger();
+        ControlNamed<QAction>(setup, "mnuExit")->trigger();
         SettleEvents();
         setup = OpenSetUp(rig);
         EXPECT_EQ(Entries(*setup), c.typed);
@@ -226,9 +253,9 @@ TEST(SetUpWindowTest, TheNextRaceDealsTheSavedOdds) {
     EXPECT_EQ(rig.settings.StepDelay.Text(), ".0001");
 
     rig.frame->Area().setActiveSubWindow(GameRig::SubWindow(race));
-    race->Command1->click();
+    ControlNamed<QPushButton>(race, "Command1")->click();
     std::vector<std::string> dealt;
-    for (const QLineEdit* box : race->Text1) {
+    for (const QLineEdit* box : ControlArray<QLineEdit>(race, "Text1")) {
         dealt.push_back(box->text().toStdString());
     }
     std::sort(dealt.begin(), dealt.end());
@@ -236,7 +263,7 @@ TEST(SetUpWindowTest, TheNextRaceDealsTheSavedOdds) {
     EXPECT_EQ(race->windowTitle().toStdString(), "Caf\u00e9 Downs");
     ASSERT_EQ(rig.test.messages.size(), 2u);
 
-    race->mnuExit->trigger();
+    ControlNamed<QAction>(race, "mnuExit")->trigger();
     SettleEvents();
     race = rig.OpenRace();
     EXPECT_EQ(race->windowTitle(), "Northfield");
@@ -249,7 +276,7 @@ TEST(SetUpWindowTest, ExitDiscardsTheEntries) {
     const std::vector<std::string> before = SettingsTexts(rig.settings);
     QPointer<frmSetUp> setup = OpenSetUp(rig);
     Type(*setup, {"1", "1", "1", "1", "1", "1", "1", "1", "Gone", "2"});
-    setup->mnuExit->trigger();
+    ControlNamed<QAction>(setup, "mnuExit")->trigger();
     SettleEvents();
     EXPECT_TRUE(setup.isNull());
     EXPECT_EQ(rig.dir.Read("horse.dat"), kOriginalHorse);
@@ -333,9 +360,10 @@ TEST(SetUpWindowTest, ARefusedOrFailedSaveKeepsEveryEntry) {
         EXPECT_EQ(rig.frame->Find<frmSetUp>(), setup);
         EXPECT_EQ(Entries(*setup), entries);
         if (c.focus >= 0) {
-            const QLineEdit* box = c.focus < kHorses    ? setup->Text1[c.focus]
-                                   : c.focus == kHorses ? setup->Text2
-                                                        : setup->Text3;
+            const QLineEdit* box = c.focus < kHorses
+                                       ? ControlNamed<QLineEdit>(setup, Indexed("Text1", c.focus))
+                                   : c.focus == kHorses ? ControlNamed<QLineEdit>(setup, "Text2")
+                                                        : ControlNamed<QLineEdit>(setup, "Text3");
             EXPECT_EQ(setup->focusWidget(), box);
             EXPECT_EQ(box->selectedText(), box->text());
         }

@@ -11,6 +11,7 @@
 
 #include "game_rig.h"
 #include "info/frm_about.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/twips.h"
 #include "race/form1.h"
 #include "shell/frm_welcome.h"
@@ -42,7 +43,7 @@ TEST(FrameTest, LoadReadsTheSettingsAndShowsTheWelcomeScreen) {
     EXPECT_EQ(rig.frame->CurrentChild(), welcome);
     EXPECT_TRUE(GameRig::SubWindow(const_cast<frmWelcome*>(welcome))->isMaximized());
     EXPECT_EQ(welcome->windowTitle(), "Welcome");
-    EXPECT_EQ(welcome->Label5->text(), "Version 1.0.0");
+    EXPECT_EQ(ControlNamed<QLabel>(welcome, "Label5")->text(), "Version 1.0.0");
     EXPECT_TRUE(rig.test.messages.empty());
 }
 
@@ -146,7 +147,7 @@ TEST(FrameTest, MenusAndTheWelcomeScreen) {
     // The race window's Exit leaves the welcome screen as it was.
     Form1* race = rig.OpenRace();
     ASSERT_NE(race, nullptr);
-    race->mnuExit->trigger();
+    ControlNamed<QAction>(race, "mnuExit")->trigger();
     SettleEvents();
     EXPECT_EQ(rig.frame->Find<Form1>(), nullptr);
     EXPECT_EQ(rig.frame->Find<frmWelcome>(), first.data());
@@ -157,12 +158,12 @@ TEST(FrameTest, MenusAndTheWelcomeScreen) {
     // "Start" while the race window is open behind the About box leaves both as
     // they are, and so does "About" while the box is active.
     race = rig.OpenRace();
-    rig.frame->mnuabout->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuabout")->trigger();
     frmAbout* about = rig.frame->Find<frmAbout>();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(MenuBar(*rig.frame), "Help Start SetUp About Exit");
-    rig.frame->mnuStart->trigger();
-    rig.frame->mnuabout->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuStart")->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuabout")->trigger();
     EXPECT_EQ(rig.frame->CurrentChild(), about);
     EXPECT_EQ(rig.frame->Find<frmAbout>(), about);
     EXPECT_EQ(rig.frame->Find<Form1>(), race);
@@ -171,16 +172,16 @@ TEST(FrameTest, MenusAndTheWelcomeScreen) {
     // set again.
     SettleEvents();
     EXPECT_TRUE(first.isNull());
-    QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(ControlNamed<QPushButton>(about, "cmdOK"), Qt::LeftButton);
     SettleEvents();
     EXPECT_EQ(rig.frame->Find<frmAbout>(), nullptr);
     const frmWelcome* second = rig.frame->Find<frmWelcome>();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->Label5->text(), "Version 1.0.0");
+    EXPECT_EQ(ControlNamed<QLabel>(second, "Label5")->text(), "Version 1.0.0");
     EXPECT_EQ(rig.frame->CurrentChild(), second);
 
     // The frame's Exit ends the program at once.
-    rig.frame->mnuExit->trigger();
+    ControlNamed<QAction>(rig.frame, "mnuExit")->trigger();
     EXPECT_TRUE(rig.test.program.Ending());
     EXPECT_EQ(rig.test.program.ExitStatus(), 0);
     EXPECT_FALSE(rig.frame->isVisible());

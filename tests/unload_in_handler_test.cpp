@@ -12,6 +12,7 @@
 
 #include "game_rig.h"
 #include "info/frm_about.h"
+#include "platform/ui/controls.h"
 #include "race/form1.h"
 #include "setup/frm_setup.h"
 
@@ -47,36 +48,57 @@ TEST(UnloadInAHandlerTest, TheWindowOutlivesItsHandlerAndIsGoneAfterwards) {
     const std::vector<Handler> handlers = {
         {"setup: a horse speed that is refused",
          [](GameRig& rig) -> MdiChild* {
-             rig.frame->mnuSetUp->trigger();
+             ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
              auto* setup = rig.frame->Find<frmSetUp>();
-             setup->Text3->setText("fast");
+             ControlNamed<QLineEdit>(setup, "Text3")->setText("fast");
              return setup;
          },
-         [](MdiChild& w) { static_cast<frmSetUp&>(w).Command1->click(); }, "Horse Speed", false,
-         [](MdiChild& w) { static_cast<frmSetUp&>(w).mnuExit->trigger(); }},
+         [](MdiChild& w) {
+             ControlNamed<QPushButton>(static_cast<frmSetUp&>(w), "Command1")->click();
+         },
+         "Horse Speed", false,
+         [](MdiChild& w) {
+             ControlNamed<QAction>(static_cast<frmSetUp&>(w), "mnuExit")->trigger();
+         }},
         {"race: the last call for bets", [](GameRig& rig) -> MdiChild* { return rig.OpenRace(); },
-         [](MdiChild& w) { static_cast<Form1&>(w).Command1->click(); }, "Last Call for Bets!",
-         false, [](MdiChild& w) { static_cast<Form1&>(w).mnuExit->trigger(); }},
+         [](MdiChild& w) {
+             ControlNamed<QPushButton>(static_cast<Form1&>(w), "Command1")->click();
+         },
+         "Last Call for Bets!", false,
+         [](MdiChild& w) { ControlNamed<QAction>(static_cast<Form1&>(w), "mnuExit")->trigger(); }},
         {"race: between two moves", [](GameRig& rig) -> MdiChild* { return rig.OpenRace(); },
-         [](MdiChild& w) { static_cast<Form1&>(w).Command1->click(); }, "Last Call for Bets!", true,
-         [](MdiChild& w) { static_cast<Form1&>(w).mnuExit->trigger(); }},
+         [](MdiChild& w) {
+             ControlNamed<QPushButton>(static_cast<Form1&>(w), "Command1")->click();
+         },
+         "Last Call for Bets!", true,
+         [](MdiChild& w) { ControlNamed<QAction>(static_cast<Form1&>(w), "mnuExit")->trigger(); }},
         {"race: the winner's message", [](GameRig& rig) -> MdiChild* { return rig.OpenRace(); },
-         [](MdiChild& w) { static_cast<Form1&>(w).Command1->click(); }, "The winner is", false,
-         [](MdiChild& w) { static_cast<Form1&>(w).mnuExit->trigger(); }},
+         [](MdiChild& w) {
+             ControlNamed<QPushButton>(static_cast<Form1&>(w), "Command1")->click();
+         },
+         "The winner is", false,
+         [](MdiChild& w) { ControlNamed<QAction>(static_cast<Form1&>(w), "mnuExit")->trigger(); }},
         {"About: system information unavailable",
          [](GameRig& rig) -> MdiChild* {
-             rig.frame->mnuabout->trigger();
+             ControlNamed<QAction>(rig.frame, "mnuabout")->trigger();
              return rig.frame->Find<frmAbout>();
          },
-         [](MdiChild& w) { static_cast<frmAbout&>(w).cmdSysInfo->click(); },
+         [](MdiChild& w) {
+             ControlNamed<QPushButton>(static_cast<frmAbout&>(w), "cmdSysInfo")->click();
+         },
          "System Information Is Unavailable", false,
-         [](MdiChild& w) { static_cast<frmAbout&>(w).cmdOK->click(); }},
+         [](MdiChild& w) {
+             ControlNamed<QPushButton>(static_cast<frmAbout&>(w), "cmdOK")->click();
+         }},
     };
     const std::vector<Arrival> arrivals = {
         {"the window's own exit", [](GameRig&, MdiChild& w, const Handler& h) { h.exit(w); },
          false},
         {"the frame's Exit",
-         [](GameRig& rig, MdiChild&, const Handler&) { rig.frame->mnuExit->trigger(); }, true},
+         [](GameRig& rig, MdiChild&, const Handler&) {
+             ControlNamed<QAction>(rig.frame, "mnuExit")->trigger();
+         },
+         true},
         {"the frame's close box: the program ends",
          [](GameRig& rig, MdiChild&, const Handler&) { rig.frame->close(); }, true},
     };

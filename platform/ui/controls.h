@@ -9,8 +9,12 @@
 #include <QRadioButton>
 #include <QString>
 #include <QWidget>
+#include <concepts>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -71,6 +75,43 @@ void SetTabOrder(const std::vector<QWidget*>& controls);
 
 // The name of an element of a control array, as "Text1(0)".
 QString Indexed(const char* name, int index);
+
+// A window's controls are its own. From outside (tests, the benchmark) a control
+// is found by the name its builder gave it. Throws std::out_of_range when the
+// window has no control of that name and kind.
+template <class Control>
+Control* ControlNamed(const QObject& window, const QString& name) {
+    auto* control = window.findChild<Control*>(name);
+    if (control == nullptr) {
+        throw std::out_of_range("no control \"" + name.toStdString() + "\" of that kind in \"" +
+                                window.objectName().toStdString() + "\"");
+    }
+    return control;
+}
+// Also through a pointer to the window, plain or smart.
+template <class Control, class Pointer>
+requires std::derived_from<std::remove_cvref_t<decltype(*std::declval<Pointer>())>, QObject>
+    Control* ControlNamed(const Pointer& window, const QString& name) {
+    return ControlNamed<Control>(*window, name);
+}
+// The elements of a control array, from index 0 up.
+template <class Control>
+std::vector<Control*> ControlArray(const QObject& window, const char* name) {
+    std::vector<Control*> elements;
+    while (auto* element = window.findChild<Control*>(Indexed(name, int(elements.size())))) {
+        elements.push_back(element);
+    }
+    if (elements.empty()) {
+        throw std::out_of_range("no control array \"" + std::string(name) + "\" in \"" +
+                                window.objectName().toStdString() + "\"");
+    }
+    return elements;
+}
+template <class Control, class Pointer>
+requires std::derived_from<std::remove_cvref_t<decltype(*std::declval<Pointer>())>, QObject>
+    std::vector<Control*> ControlArray(const Pointer& window, const char* name) {
+    return ControlArray<Control>(*window, name);
+}
 
 enum class Align { Left, Centre, Right };
 
