@@ -174,7 +174,7 @@ void Form1::StartRaceClicked() {
 
 void Form1::RunOneRace() {
     // A pace that is not a number stops the race before the bets are called.
-    StepDelaySeconds(settings_.StepDelay);
+    CheckStepDelay(settings_.StepDelay);
 
     program_.ShowMessage("Last Call for Bets!");
     if (engine_.Stopping()) {

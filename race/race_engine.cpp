@@ -86,7 +86,6 @@ void RaceEngine::WaitStep() {
 }
 
 std::optional<int> RaceEngine::RunRace() {
-    StepDelaySeconds(settings_.StepDelay);
     movesMade_ = 0;
     for (int move = 0; move < kMoveLimit; ++move) {
         PickMove();

@@ -57,8 +57,8 @@ class RaceEngine {
     void WaitStep();
     // Moves the horses from wherever they stand until one passes the winning
     // position: its lane, or empty when 2001 moves ran out or the race was asked
-    // to stop. Throws TypeMismatchError before the first move when the step delay does
-    // not read as a number.
+    // to stop. Throws TypeMismatchError before the first move (from its wait) when
+    // the step delay does not read as a number.
     std::optional<int> RunRace();
 
     // Asks a running deal, wait or race to end at its next pass of the event

@@ -29,4 +29,8 @@ double StepDelaySeconds(const Value& stepDelay) {
     return *seconds;
 }
 
+void CheckStepDelay(const Value& stepDelay) {
+    static_cast<void>(StepDelaySeconds(stepDelay));
+}
+
 }  // namespace tessaro

@@ -31,9 +31,12 @@ inline constexpr const char* kStepDelayField = "Horse Speed";
 // naming the field when the code page cannot hold it.
 std::string FieldText(std::string_view utf8, const std::string& field);
 
-// The step delay in seconds. Throws TypeMismatchError naming the horse speed
-// and its text when the text does not read as a number (empty text counts as
-// zero).
+// The step delay in seconds: the one place where its text becomes a number.
+// Throws TypeMismatchError naming the horse speed and its text when the text
+// does not read as a number (empty text counts as zero).
 double StepDelaySeconds(const Value& stepDelay);
+// For the places that refuse a pace before it is used (the setup window's save,
+// the start of a race): throws as StepDelaySeconds does.
+void CheckStepDelay(const Value& stepDelay);
 
 }  // namespace tessaro

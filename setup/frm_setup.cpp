@@ -98,7 +98,7 @@ void frmSetUp::SaveClicked() {
         trackName = Typed(*Text2, kTrackNameField);
         delay = Typed(*Text3, kStepDelayField);
         // A pace that is not a number would stop every race: refuse it here.
-        StepDelaySeconds(Value(delay));
+        CheckStepDelay(Value(delay));
         files_.SaveRaceSettings(settings_, odds, trackName, delay);
     } catch (const FieldError& error) {
         program_.ShowMessage(RunTimeErrorText(error) + "\n\nNothing was saved. " + kEntriesKept);

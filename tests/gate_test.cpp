@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "design_table.h"
 #include "game_rig.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/twips.h"
@@ -23,6 +24,7 @@ namespace tessaro {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ExpectMatchesDesign;
 using testing::SettleEvents;
 using testing::StartRig;
 
@@ -77,59 +79,20 @@ TEST(GateTest, TheWindowMatchesTheDesign) {
     EXPECT_EQ(gate->palette().color(QPalette::Window),
               QApplication::palette().color(QPalette::Active, QPalette::Button));
 
-    struct Control {
-        QWidget* widget;
-        QString text;
-        TwipsRect rect;
-        double points;
-        bool bold;
-    };
-    const QString band =
-        QString(40, ' ') + "You must read the License Agreement in order to continue.";
-    for (const Control& c : {
-             Control{ControlNamed<QPlainTextEdit>(gate, "Text1"),
-                     "",
-                     {1200, 1440, 7095, 4695},
-                     8.25,
-                     false},
-             Control{ControlNamed<QRadioButton>(gate, "Option1"),
-                     "I accept terms of the  License.",
-                     {3480, 6360, 2655, 255},
-                     8.25,
-                     false},
-             Control{ControlNamed<QRadioButton>(gate, "Option2"),
-                     "I do not accept terms of the  License.",
-                     {3480, 6720, 3255, 255},
-                     8.25,
-                     false},
-             Control{ControlNamed<QPushButton>(gate, "Command1"),
-                     "Next >",
-                     {2640, 7200, 1815, 615},
-                     8.25,
-                     false},
-             Control{ControlNamed<QLabel>(gate, "Label1"),
-                     "Software License Agreement",
-                     {2400, 240, 3855, 495},
-                     12,
-                     true},
-             Control{ControlNamed<QPushButton>(gate, "Command2"),
-                     "Cancel",
-                     {4920, 7200, 1575, 615},
-                     8.25,
-                     false},
-             Control{
-                 ControlNamed<QLabel>(gate, "Label2"), band, {-1200, 720, 11895, 375}, 9.75, true},
-         }) {
-        SCOPED_TRACE(c.widget->objectName().toStdString());
-        EXPECT_EQ(TwipsGeometry(*c.widget), c.rect);
-        EXPECT_DOUBLE_EQ(c.widget->font().pointSizeF(), c.points);
-        EXPECT_EQ(c.widget->font().bold(), c.bold);
-        if (const auto* label = qobject_cast<QLabel*>(c.widget)) {
-            EXPECT_EQ(label->text(), c.text);
-        } else if (const auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
-            EXPECT_EQ(button->text(), c.text);
-        }
-    }
+    const std::string band =
+        std::string(40, ' ') + "You must read the License Agreement in order to continue.";
+    const FontChoice plain = kDefaultFont;
+    // clang-format off
+    ExpectMatchesDesign(*gate, {
+        {"Text1",    {1200, 1440, 7095, 4695},  {},                                       plain},
+        {"Option1",  {3480, 6360, 2655, 255},   "I accept terms of the  License.",        plain},
+        {"Option2",  {3480, 6720, 3255, 255},   "I do not accept terms of the  License.", plain},
+        {"Command1", {2640, 7200, 1815, 615},   "Next >",                                 plain},
+        {"Label1",   {2400, 240, 3855, 495},    "Software License Agreement",             FontChoice{kMsSansSerif, 12, kBold}},
+        {"Command2", {4920, 7200, 1575, 615},   "Cancel",                                 plain},
+        {"Label2",   {-1200, 720, 11895, 375},  band,                                     FontChoice{kMsSansSerif, 9.75, kBold}},
+    });
+    // clang-format on
     // The band runs past both edges of the client area, in the title text colour.
     EXPECT_LT(ControlNamed<QLabel>(gate, "Label2")->geometry().left(), 0);
     EXPECT_GT(ControlNamed<QLabel>(gate, "Label2")->geometry().right(), gate->width());

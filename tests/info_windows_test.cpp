@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "design_table.h"
 #include "game_rig.h"
 #include "info/frm_about.h"
 #include "info/frm_help.h"
@@ -30,40 +31,10 @@
 namespace tessaro {
 namespace {
 
+using testing::ExpectMatchesDesign;
 using testing::GameRig;
 using testing::MenuBar;
 using testing::SettleEvents;
-
-// A label as designed: its name, text, place and size in twips, font and colours.
-struct LabelDesign {
-    const char* name;
-    std::string text;
-    TwipsRect rect;
-    FontChoice font;
-    Colour background;
-    Colour foreground;
-};
-
-void ExpectLabels(const QWidget& window, const std::vector<LabelDesign>& labels) {
-    for (const LabelDesign& d : labels) {
-        SCOPED_TRACE(d.name);
-        const auto* label = window.findChild<QLabel*>(d.name);
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text().toStdString(), d.text);
-        EXPECT_EQ(TwipsGeometry(*label), d.rect);
-        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), d.font.points);
-        EXPECT_EQ(label->font().bold(), (d.font.style & kBold) != 0);
-        EXPECT_EQ(label->font().italic(), (d.font.style & kItalic) != 0);
-        EXPECT_EQ(label->font().underline(), (d.font.style & kUnderline) != 0);
-        EXPECT_EQ(label->palette().color(QPalette::Window), Resolve(d.background, QPalette()));
-        EXPECT_EQ(label->palette().color(QPalette::WindowText), Resolve(d.foreground, QPalette()));
-        // No line is cut off: the text, wrapped at the label's width, fits its
-        // height, but for the descent of its last line (the designed face ran
-        // lower than the one that stands in for it).
-        EXPECT_LE(label->heightForWidth(label->width()) - label->fontMetrics().descent(),
-                  label->height());
-    }
-}
 
 // A link label: it keeps its designed place, sizes itself to its address on one
 // line, and shows it blue and underlined.
@@ -96,15 +67,15 @@ TEST(HelpWindowTest, TheGeneralHelpWindowMatchesTheDesign) {
 
     using enum SystemColour;
     // clang-format off
-    ExpectLabels(*help, {
-        {"Label1", "",                                                    { 720,  360, 7455, 255}, kHelpFont, kWhite, ButtonText},
-        {"Label3", "2. Other software is available at:  ",                { 720, 1200, 4215, 375}, kHelpFont, kWhite, ButtonText},
-        {"Label4", "3. This program was designed by Orlevant Associates", { 720, 1800, 8055, 375}, kHelpFont, kWhite, ButtonText},
-        {"Label5", "4. Direct all questions to:",                         { 720, 2400, 5415, 255}, kHelpFont, kWhite, ButtonText},
-        {"Label6", "Orlevant Associates",                                 {2040, 3480, 4215, 255}, kPublisherFont, kWhite, ButtonText},
-        {"Label7", kPublisherStreet,                                      {2040, 3840, 3015, 495}, kPublisherFont, kWhite, ButtonText},
-        {"Label8", kPublisherCity,                                        {2040, 4200, 1575, 375}, kPublisherFont, kWhite, ButtonText},
-        {"Label9", kPublisherTelephone,                                   {2040, 4560, 1935, 375}, kPublisherFont, kWhite, ButtonText},
+    ExpectMatchesDesign(*help, {
+        {"Label1", { 720,  360, 7455, 255}, "", kHelpFont, kWhite, ButtonText},
+        {"Label3", { 720, 1200, 4215, 375}, "2. Other software is available at:  ", kHelpFont, kWhite, ButtonText},
+        {"Label4", { 720, 1800, 8055, 375}, "3. This program was designed by Orlevant Associates", kHelpFont, kWhite, ButtonText},
+        {"Label5", { 720, 2400, 5415, 255}, "4. Direct all questions to:", kHelpFont, kWhite, ButtonText},
+        {"Label6", {2040, 3480, 4215, 255}, "Orlevant Associates", kPublisherFont, kWhite, ButtonText},
+        {"Label7", {2040, 3840, 3015, 495}, kPublisherStreet, kPublisherFont, kWhite, ButtonText},
+        {"Label8", {2040, 4200, 1575, 375}, kPublisherCity, kPublisherFont, kWhite, ButtonText},
+        {"Label9", {2040, 4560, 1935, 375}, kPublisherTelephone, kPublisherFont, kWhite, ButtonText},
     });
     // clang-format on
     ExpectLink(*ControlNamed<QLabel>(help, "lblLink"), "http://" + kHost + "/orlevant/educat.php",
@@ -150,14 +121,14 @@ TEST(HelpWindowTest, TheSetupHelpWindowMatchesTheDesign) {
     const TwipsRect table5 = TwipsGeometry(*ControlNamed<QLabel>(help, "Label5"));
     const int shift = std::max(0, table5.top + table5.height - 6720);
     // clang-format off
-    ExpectLabels(*help, {
-        {"Label10", "SetUp Help",        {3960,  480, 2895, 615}, {kMsSansSerif, 13.5, kBold}, kWhite, ButtonText},
-        {"Label2",  label2,              {1560, 1440, 8415, 975}, kHelpFont, kWhite, ButtonText},
-        {"Label3",  label3,              {1560, 2640, 8535, 735}, kHelpFont, kWhite, ButtonText},
-        {"Label4",  label4,              {1560, 3600, 9375, 855}, kHelpFont, kWhite, ButtonText},
-        {"Label6",  "Orlevant Associates", {2880, 6720 + shift, 4215, 255}, kPublisherFont, kWhite, ButtonText},
-        {"Label7",  kPublisherStreet,    {2880, 7080 + shift, 2175, 255}, kPublisherFont, kWhite, ButtonText},
-        {"Label8",  kPublisherCity,      {3600, 7560 + shift, 2655, 375}, kPublisherFont, kWhite, ButtonText},
+    ExpectMatchesDesign(*help, {
+        {"Label10", {3960,  480, 2895, 615}, "SetUp Help", FontChoice{kMsSansSerif, 13.5, kBold}, kWhite, ButtonText},
+        {"Label2",  {1560, 1440, 8415, 975}, label2, kHelpFont, kWhite, ButtonText},
+        {"Label3",  {1560, 2640, 8535, 735}, label3, kHelpFont, kWhite, ButtonText},
+        {"Label4",  {1560, 3600, 9375, 855}, label4, kHelpFont, kWhite, ButtonText},
+        {"Label6",  {2880, 6720 + shift, 4215, 255}, "Orlevant Associates", kPublisherFont, kWhite, ButtonText},
+        {"Label7",  {2880, 7080 + shift, 2175, 255}, kPublisherStreet, kPublisherFont, kWhite, ButtonText},
+        {"Label8",  {3600, 7560 + shift, 2655, 375}, kPublisherCity, kPublisherFont, kWhite, ButtonText},
     });
     // clang-format on
     EXPECT_EQ(ControlNamed<QLabel>(help, "Label10")->alignment() & Qt::AlignHorizontal_Mask,
@@ -377,11 +348,11 @@ TEST(AboutBoxTest, TheBoxMatchesTheDesign) {
     const std::string block = std::string(kPublisherCopyright) + "\r\n\r\nORLEVANT ASSOCIATES\r\n" +
                               kPublisherStreet + "\r\n" + kPublisherCity;
     // clang-format off
-    ExpectLabels(*about, {
-        {"lblTitle",       "Tessaro",       {1650,  240, 3135,  480}, kDefaultFont, ButtonFace, black},
-        {"lblVersion",     "Version 1.0.0", {1650,  780, 4095,  225}, kDefaultFont, ButtonFace, ButtonText},
-        {"lblDescription", block,           {1650, 1125, 2895, 1050}, kDefaultFont, ButtonFace, black},
-        {"lblDisclaimer",  "",              { 255, 2880, 3870,  825}, kDefaultFont, ButtonFace, black},
+    ExpectMatchesDesign(*about, {
+        {"lblTitle",       {1650,  240, 3135,  480}, "Tessaro", kDefaultFont, ButtonFace, black},
+        {"lblVersion",     {1650,  780, 4095,  225}, "Version 1.0.0", kDefaultFont, ButtonFace, ButtonText},
+        {"lblDescription", {1650, 1125, 2895, 1050}, block, kDefaultFont, ButtonFace, black},
+        {"lblDisclaimer",  { 255, 2880, 3870,  825}, "", kDefaultFont, ButtonFace, black},
     });
     // clang-format on
     ExpectLink(*ControlNamed<QLabel>(about, "lblLink"), "http://" + kHost, 1560, 2400);

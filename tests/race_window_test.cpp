@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "design_table.h"
 #include "game_rig.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/twips.h"
@@ -21,6 +22,7 @@
 namespace tessaro {
 namespace {
 
+using testing::ExpectMatchesDesign;
 using testing::GameRig;
 using testing::SettleEvents;
 
@@ -324,67 +326,41 @@ TEST(RaceWindowTest, InputDuringARace) {
 // The window's controls against their places in twips, and their colours and
 // fonts where the design gives them.
 TEST(RaceWindowTest, LayoutMatchesTheDesign) {
-    struct Case {
-        const char* name;
-        TwipsRect rect;
-        QColor background;  // invalid: not checked
-        QColor text;
-        double points;
-    };
-    const QColor none;
-    const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
-    const std::vector<Case> cases = {
-        {"Image1(0)", {650, 0, 1440, 855}, none, none, 0},
-        {"Image1(3)", {650, 2640, 1440, 855}, none, none, 0},
-        {"Image1(7)", {650, 6000, 1440, 855}, none, none, 0},
-        {"LaneNumber(0)", {120, 120, 375, 495}, Qt::white, buttonText, 24},
-        {"LaneNumber(1)", {45, 960, 540, 615}, QColor(0, 255, 255), buttonText, 24},
-        {"LaneNumber(2)", {50, 1800, 495, 615}, QColor(255, 255, 128), QColor(255, 0, 0), 24},
-        {"LaneNumber(4)", {50, 3600, 495, 615}, QColor(255, 192, 255), QColor(0, 0, 255), 24},
-        {"LaneNumber(7)", {50, 6240, 495, 615}, QColor(255, 0, 255), Qt::white, 24},
-        {"LaneNumberFrame", {50, 120, 550, 615}, none, none, 0},
-        {"RowNumber(0)", {3840, 6840, 495, 615}, Qt::white, buttonText, 24},
-        {"RowNumber(2)", {5040, 6840, 495, 615}, QColor(255, 255, 0), QColor(255, 0, 0), 24},
-        {"RowNumber(7)", {8040, 6840, 495, 615}, QColor(255, 0, 255), Qt::white, 24},
-        {"RowNumberFrame", {3800, 6840, 555, 615}, none, none, 0},
-        {"Text1(0)", {3840, 7440, 495, 375}, Qt::white, none, 8.25},
-        {"Text1(7)", {8040, 7440, 495, 375}, Qt::white, none, 8.25},
-        {"ToOne", {8880, 7440, 735, 375}, Qt::white, buttonText, 12},
-        {"PaysWinnerOnly", {2640, 6840, 855, 975}, Qt::white, buttonText, 12},
-        {"Command1", {1320, 6960, 975, 735}, none, none, 8.25},
-    };
+    using enum SystemColour;
+    const QColor white(255, 255, 255);
+    const FontChoice number{kMsSansSerif, 24, kRegular};
+    const FontChoice small{kMsSansSerif, 8.25, kRegular};
+    const FontChoice window{kMsSansSerif, 12, kBold};
     GameRig rig;
     Form1* form = rig.OpenRace();
+    // clang-format off
+    ExpectMatchesDesign(*form, {
+        {"Image1(0)",       { 650,    0, 1440, 855}},
+        {"Image1(3)",       { 650, 2640, 1440, 855}},
+        {"Image1(7)",       { 650, 6000, 1440, 855}},
+        {"LaneNumber(0)",   { 120,  120,  375, 495}, "1", number, white,                ButtonText},
+        {"LaneNumber(1)",   {  45,  960,  540, 615}, "2", number, QColor(0, 255, 255),   ButtonText},
+        {"LaneNumber(2)",   {  50, 1800,  495, 615}, "3", number, QColor(255, 255, 128), QColor(255, 0, 0)},
+        {"LaneNumber(4)",   {  50, 3600,  495, 615}, "5", number, QColor(255, 192, 255), QColor(0, 0, 255)},
+        {"LaneNumber(7)",   {  50, 6240,  495, 615}, "8", number, QColor(255, 0, 255),   white},
+        {"LaneNumberFrame", {  50,  120,  550, 615}},
+        {"RowNumber(0)",    {3840, 6840,  495, 615}, "1", number, white,                 ButtonText},
+        {"RowNumber(2)",    {5040, 6840,  495, 615}, "3", number, QColor(255, 255, 0),   QColor(255, 0, 0)},
+        {"RowNumber(7)",    {8040, 6840,  495, 615}, "8", number, QColor(255, 0, 255),   white},
+        {"RowNumberFrame",  {3800, 6840,  555, 615}},
+        {"Text1(0)",        {3840, 7440,  495, 375}, {}, small, white},
+        {"Text1(7)",        {8040, 7440,  495, 375}, {}, small, white},
+        {"ToOne",           {8880, 7440,  735, 375}, "To 1",              window, white, ButtonText},
+        {"PaysWinnerOnly",  {2640, 6840,  855, 975}, "Pays  Winner Only", window, white, ButtonText},
+        {"Command1",        {1320, 6960,  975, 735}, "Start Race",        small},
+    });
+    // clang-format on
     const double dpi = form->logicalDpiX();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto* control = form->findChild<QWidget*>(c.name);
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(TwipsGeometry(*control), c.rect);
-        EXPECT_EQ(
-            control->geometry(),
-            QRect(TwipsToPixels(c.rect.left, dpi), TwipsToPixels(c.rect.top, dpi),
-                  TwipsToPixels(c.rect.left + c.rect.width, dpi) - TwipsToPixels(c.rect.left, dpi),
-                  TwipsToPixels(c.rect.top + c.rect.height, dpi) - TwipsToPixels(c.rect.top, dpi)));
-        if (c.background.isValid()) {
-            const QPalette::ColorRole role =
-                qobject_cast<const QLineEdit*>(control) ? QPalette::Base : QPalette::Window;
-            EXPECT_EQ(control->palette().color(role), c.background);
-        }
-        if (c.text.isValid()) {
-            EXPECT_EQ(control->palette().color(QPalette::WindowText), c.text);
-        }
-        if (c.points > 0) {
-            EXPECT_DOUBLE_EQ(control->font().pointSizeF(), c.points);
-        }
-    }
     const auto* line = form->findChild<QWidget*>("FinishLine");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->x(), TwipsToPixels(11280, dpi));
     EXPECT_EQ(line->y(), 0);
     EXPECT_EQ(line->height(), TwipsToPixels(6840, dpi) + 1);
-    EXPECT_EQ(ControlNamed<QPushButton>(form, "Command1")->text(), "Start Race");
-    EXPECT_EQ(form->findChild<QLabel*>("PaysWinnerOnly")->text(), "Pays  Winner Only");
     EXPECT_TRUE(form->font().bold());
     EXPECT_DOUBLE_EQ(form->font().pointSizeF(), 12);
 }

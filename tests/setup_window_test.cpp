@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "design_table.h"
 #include "game_rig.h"
 #include "platform/system/codepage.h"
 #include "platform/ui/controls.h"
@@ -27,6 +28,8 @@ namespace tessaro {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DesignedControl;
+using testing::ExpectMatchesDesign;
 using testing::GameRig;
 using testing::MenuBar;
 using testing::SettingsTexts;
@@ -76,63 +79,31 @@ TEST(SetUpWindowTest, TheWindowMatchesTheDesign) {
     EXPECT_EQ(MenuBar(*rig.frame), "Help Exit");
     EXPECT_DOUBLE_EQ(setup->font().pointSizeF(), 8.25);
 
-    struct Control {
-        QWidget* widget;
-        std::string text;  // empty: a box whose text the load sets
-        TwipsRect rect;
-        double points;
-        Qt::Alignment align;
+    const FontChoice title{kMsSansSerif, 12, kBold};
+    const FontChoice plain = kDefaultFont;
+    const Qt::Alignment centre = Qt::AlignHCenter;
+    // clang-format off
+    std::vector<DesignedControl> table = {
+        {"Label1",   {3720,  720, 3615, 375}, "Set Up The Odds",        title, {}, {}, centre},
+        {"Text2",    {2880, 2640, 5055, 495}, {},                       plain},
+        {"Label3",   {4080, 3480, 2295, 375}, "Race Track Name",        plain, {}, {}, centre},
+        {"Text3",    {4440, 4200, 1095, 495}, {},                       plain},
+        {"Label4",   {4560, 4920,  975, 375}, "Horse Speed",            plain, {}, {}, Qt::AlignLeft},
+        {"Command1", {4320, 5880, 2175, 735}, "File SetUp Information", plain},
     };
-    std::vector<Control> controls = {
-        {ControlNamed<QLabel>(setup, "Label1"),
-         "Set Up The Odds",
-         {3720, 720, 3615, 375},
-         12,
-         Qt::AlignHCenter},
-        {ControlNamed<QLineEdit>(setup, "Text2"), "", {2880, 2640, 5055, 495}, 8.25, Qt::AlignLeft},
-        {ControlNamed<QLabel>(setup, "Label3"),
-         "Race Track Name",
-         {4080, 3480, 2295, 375},
-         8.25,
-         Qt::AlignHCenter},
-        {ControlNamed<QLineEdit>(setup, "Text3"), "", {4440, 4200, 1095, 495}, 8.25, Qt::AlignLeft},
-        {ControlNamed<QLabel>(setup, "Label4"),
-         "Horse Speed",
-         {4560, 4920, 975, 375},
-         8.25,
-         Qt::AlignLeft},
-        {ControlNamed<QPushButton>(setup, "Command1"),
-         "File SetUp Information",
-         {4320, 5880, 2175, 735},
-         8.25,
-         Qt::AlignLeft},
-    };
+    // clang-format on
     const int lefts[kHorses] = {2400, 3240, 3960, 4680, 5400, 6120, 6840, 7560};
     for (int k = 0; k < kHorses; ++k) {
-        controls.push_back({ControlNamed<QLineEdit>(setup, Indexed("Text1", k)),
-                            "",
-                            {lefts[k], 1440, 495, 375},
-                            8.25,
-                            Qt::AlignLeft});
-        controls.push_back({setup->findChild<QLabel*>(QString("Number(%1)").arg(k)),
-                            std::to_string(k + 1),
-                            {lefts[k], 2040, 615, 495},
-                            8.25,
-                            Qt::AlignHCenter});
+        table.push_back({Indexed("Text1", k), {lefts[k], 1440, 495, 375}, {}, plain});
+        table.push_back({Indexed("Number", k),
+                         {lefts[k], 2040, 615, 495},
+                         std::to_string(k + 1),
+                         plain,
+                         {},
+                         {},
+                         centre});
     }
-    for (const Control& c : controls) {
-        ASSERT_NE(c.widget, nullptr);
-        SCOPED_TRACE(c.widget->objectName().toStdString());
-        EXPECT_EQ(TwipsGeometry(*c.widget), c.rect);
-        EXPECT_DOUBLE_EQ(c.widget->font().pointSizeF(), c.points);
-        EXPECT_EQ(c.widget->font().bold(), c.points == 12);
-        if (const auto* label = qobject_cast<QLabel*>(c.widget)) {
-            EXPECT_EQ(label->text().toStdString(), c.text);
-            EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, c.align);
-        } else if (const auto* button = qobject_cast<QPushButton*>(c.widget)) {
-            EXPECT_EQ(button->text().toStdString(), c.text);
-        }
-    }
+    ExpectMatchesDesign(*setup, table);
 
     // The focus starts in the first odds box and Tab goes through the odds, the
     // button, the track name and the speed.

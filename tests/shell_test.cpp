@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "design_table.h"
 #include "game_rig.h"
 #include "info/frm_about.h"
 #include "platform/ui/controls.h"
@@ -20,6 +21,7 @@
 namespace tessaro {
 namespace {
 
+using testing::ExpectMatchesDesign;
 using testing::GameRig;
 using testing::MenuBar;
 using testing::SettleEvents;
@@ -83,58 +85,24 @@ TEST(FrameTest, ABadSettingsFileStopsTheStartUp) {
 
 // The welcome screen as designed: its labels' places in twips, fonts and texts.
 TEST(FrameTest, WelcomeScreenMatchesTheDesign) {
-    struct Case {
-        const char* name;
-        const char* text;
-        TwipsRect rect;
-        double points;
-        Qt::Alignment horizontal;
-        QPalette::ColorRole textRole;
+    using enum SystemColour;
+    const QColor cyan(192, 255, 255);
+    const auto font = [](double points) {
+        return FontChoice{kMsSansSerif, points, kBold | kItalic};
     };
+    const Qt::Alignment centre = Qt::AlignHCenter;
+    const Qt::Alignment left = Qt::AlignLeft;
     GameRig rig;
     const frmWelcome* welcome = rig.frame->Find<frmWelcome>();
     ASSERT_NE(welcome, nullptr);
-    for (const Case& c : {
-             Case{"Label3",
-                  "Tessaro",
-                  {3240, 1560, 6495, 1215},
-                  48,
-                  Qt::AlignHCenter,
-                  QPalette::WindowText},
-             Case{"Label5",
-                  "Version 1.0.0",
-                  {4080, 4320, 4455, 495},
-                  22.5,
-                  Qt::AlignHCenter,
-                  QPalette::WindowText},
-             Case{"Label4",
-                  nullptr,
-                  {3840, 5400, 5175, 495},
-                  14.25,
-                  Qt::AlignLeft,
-                  QPalette::WindowText},
-             Case{"Label1",
-                  "Orlevant Associates Software",
-                  {4320, 6720, 3735, 495},
-                  14.25,
-                  Qt::AlignLeft,
-                  QPalette::ButtonText},
-         }) {
-        SCOPED_TRACE(c.name);
-        const auto* label = welcome->findChild<QLabel*>(c.name);
-        ASSERT_NE(label, nullptr);
-        if (c.text != nullptr) {
-            EXPECT_EQ(label->text().toStdString(), c.text);
-        }
-        EXPECT_EQ(TwipsGeometry(*label), c.rect);
-        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), c.points);
-        EXPECT_TRUE(label->font().bold());
-        EXPECT_TRUE(label->font().italic());
-        EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, c.horizontal);
-        EXPECT_EQ(label->palette().color(QPalette::Window), QColor(192, 255, 255));
-        EXPECT_EQ(label->palette().color(QPalette::WindowText),
-                  QApplication::palette().color(c.textRole));
-    }
+    // clang-format off
+    ExpectMatchesDesign(*welcome, {
+        {"Label3", {3240, 1560, 6495, 1215}, "Tessaro",                      font(48),    cyan, WindowText, centre},
+        {"Label5", {4080, 4320, 4455,  495}, "Version 1.0.0",                font(22.5),  cyan, WindowText, centre},
+        {"Label4", {3840, 5400, 5175,  495}, {},                             font(14.25), cyan, WindowText, left},
+        {"Label1", {4320, 6720, 3735,  495}, "Orlevant Associates Software", font(14.25), cyan, ButtonText, left},
+    });
+    // clang-format on
     EXPECT_EQ(welcome->palette().color(QPalette::Window), QColor(192, 255, 255));
     EXPECT_DOUBLE_EQ(welcome->font().pointSizeF(), 20.25);
 }

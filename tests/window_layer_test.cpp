@@ -183,12 +183,16 @@ class TestFrame final : public MdiFrame {
 // A frame on screen with the steps of a case and readings of its state.
 class FrameRig {
   public:
-    explicit FrameRig(Program& program) : frame(program) {
+    // Shows the frame, then takes the steps in turn.
+    FrameRig(Program& program, const std::vector<std::string>& steps) : frame(program) {
         made.clear();
         destroyed.clear();
         frame.resize(1000, 700);
         frame.show();
         frame.activateWindow();
+        for (const std::string& step : steps) {
+            Step(step);
+        }
     }
 
     void Step(const std::string& step) {
@@ -453,10 +457,7 @@ TEST(MdiFrameTest, ChildWindowRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
-            FrameRig rig(test.program);
-            for (const std::string& step : c.steps) {
-                rig.Step(step);
-            }
+            FrameRig rig(test.program, c.steps);
             EXPECT_EQ(rig.OpenChildren(), c.open);
             EXPECT_EQ(rig.Active(), c.active);
             EXPECT_EQ(rig.MenuBar(), c.menu);
@@ -531,10 +532,7 @@ TEST(MdiFrameTest, RestoreMinimiseAndMaximise) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
-            FrameRig rig(test.program);
-            for (const std::string& step : c.steps) {
-                rig.Step(step);
-            }
+            FrameRig rig(test.program, c.steps);
             EXPECT_EQ(rig.Places(), c.places);
             EXPECT_EQ(rig.Active(), c.active);
             // Whatever is active, the backdrop lies behind every other child.
