@@ -38,9 +38,9 @@
 #include "platform/system/generator.h"
 #include "platform/system/process.h"
 #include "platform/system/registry.h"
-#include "platform/system/shell.h"
 #include "platform/system/text_file.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/desktop_shell.h"
 #include "platform/ui/program.h"
 #include "platform/ui/qt_event_pump.h"
 #include "race/form1.h"
@@ -413,7 +413,7 @@ struct Desktop {
     SystemClock clock;
     MemoryRegistry registry;
     SystemProcessStarter processes;
-    SystemShell shell;
+    ProgramShell shell;
     std::unique_ptr<ChaChaGenerator> generator;
     std::unique_ptr<Services> services;
     std::unique_ptr<Startup> startup;

@@ -5,10 +5,11 @@
 #include "platform/system/generator.h"
 #include "platform/system/process.h"
 #include "platform/system/registry.h"
-#include "platform/system/shell.h"
 #include "platform/system/text_file.h"
+#include "platform/ui/desktop_shell.h"
 #include "platform/ui/program.h"
 #include "settings/race_settings.h"
+#include "settings/settings_folder.h"
 #include "shell/startup.h"
 
 int main(int argc, char* argv[]) {
@@ -21,16 +22,19 @@ int main(int argc, char* argv[]) {
     tessaro::SystemClock clock;
     const std::unique_ptr<tessaro::Registry> registry = tessaro::SystemRegistry();
     tessaro::SystemProcessStarter processes;
-    tessaro::SystemShell shell;
+    tessaro::ProgramShell shell;
     std::unique_ptr<tessaro::ChaChaGenerator> generator;
     std::unique_ptr<tessaro::Services> services;
     std::unique_ptr<tessaro::Startup> startup;
     const bool started = program.Run([&] {
         generator = std::make_unique<tessaro::ChaChaGenerator>(
             tessaro::ChaChaGenerator::FromSystemEntropy());
+        // Beside the program when it can keep its files there, else per user.
+        const tessaro::SettingsFolder folder = tessaro::ChooseSettingsFolder(
+            tessaro::SystemSettingsPlaces(tessaro::ProgramDirectory()));
         services = std::make_unique<tessaro::Services>(
-            tessaro::Services{program, settings, files, tessaro::ProgramDirectory(), clock,
-                              *generator, tessaro::SystemServices{*registry, processes, shell}});
+            tessaro::Services{program, settings, files, folder.folder, clock, *generator,
+                              tessaro::SystemServices{*registry, processes, shell}});
         startup = std::make_unique<tessaro::Startup>(*services);
         startup->Start();
     });

@@ -40,7 +40,7 @@ class GuiEnvironment : public ::testing::Environment {
 
 const auto* const kGuiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
-enum class Kind { Horse, About };
+enum class Kind { Horse, About, Icon };
 
 struct Artwork {
     const char* file;
@@ -54,11 +54,23 @@ void PrintTo(const Artwork& artwork, std::ostream* out) {
 }
 
 const Artwork kArtwork[] = {
-    {"horse1.jpg", "jpeg", {96, 57}, Kind::Horse}, {"horse2.jpg", "jpeg", {96, 57}, Kind::Horse},
-    {"horse3.jpg", "jpeg", {96, 57}, Kind::Horse}, {"horse4.jpg", "jpeg", {96, 57}, Kind::Horse},
-    {"horse5.jpg", "jpeg", {96, 57}, Kind::Horse}, {"horse6.jpg", "jpeg", {96, 57}, Kind::Horse},
-    {"horse7.jpg", "jpeg", {96, 57}, Kind::Horse}, {"horse8.jpg", "jpeg", {96, 57}, Kind::Horse},
+    {"horse1.jpg", "jpeg", {96, 57}, Kind::Horse},
+    {"horse2.jpg", "jpeg", {96, 57}, Kind::Horse},
+    {"horse3.jpg", "jpeg", {96, 57}, Kind::Horse},
+    {"horse4.jpg", "jpeg", {96, 57}, Kind::Horse},
+    {"horse5.jpg", "jpeg", {96, 57}, Kind::Horse},
+    {"horse6.jpg", "jpeg", {96, 57}, Kind::Horse},
+    {"horse7.jpg", "jpeg", {96, 57}, Kind::Horse},
+    {"horse8.jpg", "jpeg", {96, 57}, Kind::Horse},
     {"about.bmp", "bmp", {83, 71}, Kind::About},
+    {"icon-16.png", "png", {16, 16}, Kind::Icon},
+    {"icon-22.png", "png", {22, 22}, Kind::Icon},
+    {"icon-24.png", "png", {24, 24}, Kind::Icon},
+    {"icon-32.png", "png", {32, 32}, Kind::Icon},
+    {"icon-48.png", "png", {48, 48}, Kind::Icon},
+    {"icon-64.png", "png", {64, 64}, Kind::Icon},
+    {"icon-128.png", "png", {128, 128}, Kind::Icon},
+    {"icon-256.png", "png", {256, 256}, Kind::Icon},
 };
 
 std::vector<Artwork> OfKind(Kind kind) {
@@ -168,5 +180,23 @@ TEST_P(HorsePicture, DiffersFromEveryOtherHorseOnlyInTheNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, HorsePicture, ::testing::ValuesIn(OfKind(Kind::Horse)));
+
+// The icon's corners are clear, so it sits on any panel, and its middle is
+// solid.
+class IconPicture : public ::testing::TestWithParam<Artwork> {};
+
+TEST_P(IconPicture, HasClearCornersAndASolidMiddle) {
+    const QImage image = QImage(PathOf(GetParam())).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.hasAlphaChannel());
+    const int last = image.width() - 1;
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)}) {
+        EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    }
+    EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, IconPicture, ::testing::ValuesIn(OfKind(Kind::Icon)));
 
 }  // namespace

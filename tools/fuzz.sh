@@ -28,7 +28,7 @@ started=$SECONDS
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DTESSARO_WITH_QT=OFF -DTESSARO_BUILD_TESTS=OFF -DTESSARO_BUILD_FUZZERS=ON >/dev/null
+    -DTESSARO_WITH_QT=OFF -DBUILD_TESTING=OFF -DTESSARO_BUILD_FUZZERS=ON >/dev/null
 cmake --build "$build" --target tessaro_fuzzers
 echo "Fuzz build: $((SECONDS - started)) s"
 

@@ -1,11 +1,15 @@
 #include "platform/system/files.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <pwd.h>
+#include <unistd.h>
 #endif
 
 namespace tessaro {
@@ -29,6 +33,30 @@ fs::path ProgramDirectory() {
     }
 #else
     return fs::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
+
+fs::path UserConfigFolder(const std::string& name) {
+#ifdef _WIN32
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    if (appData == nullptr || *appData == L'\0' || !fs::path(appData).is_absolute()) {
+        return {};
+    }
+    return fs::path(appData) / name;
+#else
+    if (const char* config = std::getenv("XDG_CONFIG_HOME");
+        config != nullptr && fs::path(config).is_absolute()) {
+        return fs::path(config) / name;
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry != nullptr ? entry->pw_dir : nullptr;
+    }
+    if (home == nullptr || !fs::path(home).is_absolute()) {
+        return {};
+    }
+    return fs::path(home) / ".config" / name;
 #endif
 }
 

@@ -9,6 +9,11 @@ namespace tessaro {
 // directory is. The settings and licence files live there.
 std::filesystem::path ProgramDirectory();
 
+// The folder `name` inside the user's configuration folder: $XDG_CONFIG_HOME
+// (when it is an absolute path) or else ~/.config on Linux, %APPDATA% on
+// Windows. Empty when the system names no such folder.
+std::filesystem::path UserConfigFolder(const std::string& name);
+
 // True when `path` names an existing ordinary file; folders do not count, and on
 // Windows neither do hidden and system files.
 bool OrdinaryFileExists(const std::filesystem::path& path);

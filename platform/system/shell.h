@@ -13,10 +13,12 @@ class Shell {
     virtual void OpenLink(const std::string& address) = 0;
 };
 
-// ShellExecuteA on Windows; the desktop's URL handler (xdg-open) elsewhere.
+#ifdef _WIN32
+// ShellExecuteA. (Elsewhere the window layer's DesktopShell opens links.)
 class SystemShell final : public Shell {
   public:
     void OpenLink(const std::string& address) override;
 };
+#endif
 
 }  // namespace tessaro

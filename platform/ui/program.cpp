@@ -9,6 +9,7 @@
 
 #include "platform/system/codepage.h"
 #include "platform/system/errors.h"
+#include "platform/system/version.h"
 #include "platform/ui/controls.h"
 
 namespace tessaro {
@@ -114,6 +115,8 @@ int Program::Exec() {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(kBuiltInTitle));
+    // The window and the desktop entry are one application to the desktop.
+    setDesktopFileName(QString::fromLatin1(kAppId));
     InstallFontSubstitutions();
     InstallAccessibleRoles();
 }

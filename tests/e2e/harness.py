@@ -993,6 +993,45 @@ class Session:
 
 # -- journeys ------------------------------------------------------------------------
 
+class InstalledSession(Session):
+    """A run of an installed program as it is: started from where it is
+    installed, in the desktop's fresh home, keeping its files wherever it
+    chooses. `folder` is where it should choose for a user: the per-user
+    settings folder below the desktop's XDG_CONFIG_HOME."""
+
+    def __init__(self, executable, desktop, name="installed"):
+        super().__init__(executable, os.path.dirname(executable), desktop=desktop, name=name)
+        self.files = {}
+        self._stderr_path = None
+
+    def _make_folder(self):
+        self.folder = os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "tessaro")
+        self._stderr_path = os.path.join(self.desktop.work, f"{self.name}.stderr")
+
+    def _start_program(self):
+        env = dict(self.desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                   QT_QPA_PLATFORM="xcb")
+        with open(self._stderr_path, "wb") as err:
+            self.program = subprocess.Popen(
+                [self.executable], cwd=self.desktop.env["HOME"], env=env,
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+
+    def close(self):
+        """Ends the program; the settings folder stays until the desktop's home
+        goes."""
+        status = None if self.program is None else self.program.poll()
+        if status not in (None, 0):
+            self._show_stderr(f"the program ended with {self.describe_exit()}")
+        end_process(self.program)
+        self._stderr_text = self.stderr_text()
+
+    def stderr_text(self):
+        if self._stderr_path:
+            with contextlib.suppress(OSError), open(self._stderr_path, "rb") as err:
+                return err.read().decode(errors="replace")
+        return self._stderr_text
+
+
 class Journey:
     """One journey: its program runs share a desktop, and its checks are
     printed as they are made, each on a line that starts with PASS or FAIL,
@@ -1008,13 +1047,22 @@ class Journey:
 
     def session(self, files=None, window_manager=True):
         """A new run of the program, on the journey's desktop."""
+        self._desktop(window_manager)
+        self.current = Session(self.executable, self.data_dir, files, self.desktop,
+                               name=self.name)
+        return self.current
+
+    def installed_session(self, window_manager=False):
+        """A new run of the installed program, on the journey's desktop."""
+        self._desktop(window_manager)
+        self.current = InstalledSession(self.executable, self.desktop, name=self.name)
+        return self.current
+
+    def _desktop(self, window_manager):
         if self.desktop is None:
             self.desktop = Desktop(window_manager, name=self.name).__enter__()
         elif self.desktop.window_manager != window_manager:
             raise JourneyError("the program runs of one journey share one desktop")
-        self.current = Session(self.executable, self.data_dir, files, self.desktop,
-                               name=self.name)
-        return self.current
 
     def close(self):
         if self.desktop is not None:

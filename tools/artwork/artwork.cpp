@@ -2,9 +2,11 @@
 //
 //   tessaro-artwork <output-folder>
 //
-// It writes horse1.jpg ... horse8.jpg, the runners shown on the track, and
-// about.bmp, the picture in the About box. The horses share one drawing and
-// differ only in the number on the saddle cloth.
+// It writes horse1.jpg ... horse8.jpg, the runners shown on the track,
+// about.bmp, the picture in the About box, and the program's icon: icon-16.png
+// ... icon-256.png and icon.svg. The horses share one drawing and differ only
+// in the number on the saddle cloth; the icon shows the same horse, without a
+// number, on a patch of turf.
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -17,6 +19,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <QSvgGenerator>
 #include <QTransform>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +33,9 @@ constexpr int kHorseHeight = 57;
 // smoother edges than drawing at the final size.
 constexpr int kHorseScale = 4;
 constexpr int kHorseJpegQuality = 92;
+
+// The sizes of the icon's pictures, as desktops look them up.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 constexpr int kAboutWidth = 83;
 constexpr int kAboutHeight = 71;
@@ -285,6 +291,56 @@ QImage DrawHorse(int number) {
     return large.scaled(kHorseWidth, kHorseHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// The icon: the horse on a rounded patch of turf, in a square of `side`
+// pixels.
+void PaintIcon(QPainter& painter, qreal side) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = side * 0.03;
+    const QRectF turf(inset, inset, side - 2 * inset, side - 2 * inset);
+    QLinearGradient grass(0.0, turf.top(), 0.0, turf.bottom());
+    grass.setColorAt(0.0, QColor(0x5c, 0xb8, 0x4a));
+    grass.setColorAt(1.0, QColor(0x2d, 0x7a, 0x2a));
+    painter.setPen(QPen(QColor(0x1e, 0x4d, 0x1b), side / 64.0));
+    painter.setBrush(grass);
+    painter.drawRoundedRect(turf, side * 0.18, side * 0.18);
+
+    // The horse fills the turf's width, a little below its middle.
+    const qreal scale = turf.width() * 0.96 / kHorseWidth;
+    painter.save();
+    painter.translate(turf.center().x() - scale * kHorseWidth / 2.0,
+                      turf.center().y() - scale * kHorseHeight / 2.0 + side * 0.03);
+    painter.scale(scale, scale);
+    DrawHorseAndRider(painter);
+    painter.restore();
+}
+
+QImage DrawIcon(int side) {
+    QImage large(side * kHorseScale, side * kHorseScale, QImage::Format_ARGB32_Premultiplied);
+    large.fill(Qt::transparent);
+    {
+        QPainter painter(&large);
+        PaintIcon(painter, large.width());
+    }
+    return large.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool SaveIconSvg(const QDir& folder, const QString& name) {
+    constexpr int kSide = 256;
+    QSvgGenerator svg;
+    svg.setFileName(folder.filePath(name));
+    svg.setSize(QSize(kSide, kSide));
+    svg.setViewBox(QRect(0, 0, kSide, kSide));
+    svg.setTitle(QStringLiteral("Tessaro"));
+    svg.setDescription(QStringLiteral("A racehorse and its jockey on a patch of turf"));
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        std::fprintf(stderr, "tessaro-artwork: cannot write %s\n", qPrintable(svg.fileName()));
+        return false;
+    }
+    PaintIcon(painter, kSide);
+    return painter.end();
+}
+
 QImage DrawComputer() {
     QImage image(kAboutWidth, kAboutHeight, QImage::Format_RGB888);
     image.fill(Qt::white);
@@ -395,5 +451,10 @@ int main(int argc, char* argv[]) {
                   written;
     }
     written = Save(DrawComputer(), folder, QStringLiteral("about.bmp"), "BMP") && written;
+    for (const int side : kIconSizes) {
+        written =
+            Save(DrawIcon(side), folder, QStringLiteral("icon-%1.png").arg(side), "PNG") && written;
+    }
+    written = SaveIconSvg(folder, QStringLiteral("icon.svg")) && written;
     return written ? 0 : 1;
 }
