@@ -36,6 +36,15 @@
 namespace tessaro {
 namespace {
 
+const std::string kSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
+// What the system says of a path through a file as if it were a folder.
+#ifdef _WIN32
+const std::string kNotAFolder = "No such file or directory";
+#else
+const std::string kNotAFolder = "Not a directory";
+#endif
+
 namespace fs = std::filesystem;
 using testing::GameRig;
 
@@ -220,7 +229,9 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
              SettingsFiles files(rig.files, rig.dir / "horse.dat");
              return Raised([&] { files.SaveRaceSettings(rig.settings, kNewOdds, "Downs", "1"); });
          },
-         "File cannot be opened for writing: $DIR/horse.dat/horse.dat (Not a directory)", false},
+         "File cannot be opened for writing: $DIR/horse.dat" + kSeparator + "horse.dat (" +
+             kNotAFolder + ")",
+         false},
         {"odds with a comma and quotes", nothing, save(oddsWithQuotes, "Downs", "1"),
          std::string("Odds entry 8") + kRefused, false},
         {"track name with quotes and a comma", nothing, save(kNewOdds, "\"Downs\" Park, East", "1"),
@@ -287,8 +298,8 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
         const std::vector<std::string> messages = c.act(rig);
 
         std::string expected = c.message;
-        if (const std::size_t dir = expected.find("$DIR"); dir != std::string::npos) {
-            expected.replace(dir, 4, rig.dir.path().string());
+        if (const std::size_t dir = expected.find("$DIR/"); dir != std::string::npos) {
+            expected.replace(dir, 5, (rig.dir.path() / "").string());
         }
         EXPECT_EQ(messages, std::vector<std::string>{expected});
         EXPECT_EQ(rig.test.program.Ending(), c.ends);

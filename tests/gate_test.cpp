@@ -264,7 +264,7 @@ TEST(GateTest, FailuresEndTheProgramBeforeAnyWindow) {
         SettleEvents();
 
         std::string expected = c.message;
-        expected.replace(expected.find("$DIR"), 4, rig.dir.path().string());
+        expected.replace(expected.find("$DIR/"), 5, (rig.dir.path() / "").string());
         ASSERT_EQ(rig.test.messages.size(), 1u);
         EXPECT_EQ(rig.test.messages[0].toStdString(), expected);
         EXPECT_TRUE(rig.test.program.Ending());

@@ -322,8 +322,8 @@ TEST(SetUpWindowTest, ARefusedOrFailedSaveKeepsEveryEntry) {
         Save(*setup);
 
         std::string expected = c.message;
-        if (const std::size_t dir = expected.find("$DIR"); dir != std::string::npos) {
-            expected.replace(dir, 4, rig.dir.path().string());
+        if (const std::size_t dir = expected.find("$DIR/"); dir != std::string::npos) {
+            expected.replace(dir, 5, (rig.dir.path() / "").string());
         }
         ASSERT_EQ(rig.test.messages.size(), 1u);
         EXPECT_EQ(rig.test.messages[0].toStdString(), expected);

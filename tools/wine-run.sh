@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine with no screen:
+# Runs a Windows program under Wine, with no screen unless one is named:
 #   tools/wine-run.sh PROGRAM.exe [ARGUMENTS...]
 # The cross build's tests run through this (CMAKE_CROSSCOMPILING_EMULATOR), in
 # the Wine prefix that TESSARO_WINE_PREFIX names, or else one kept in the user's
@@ -23,7 +23,12 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # The same ANSI code page (1252) wherever the tests run.
 export LC_ALL=C.UTF-8
+# No screen, unless TESSARO_WINE_DISPLAY names an X display for the program's
+# windows (the widget tests and the journey run on a private Xvfb).
 unset DISPLAY WAYLAND_DISPLAY
+if [ -n "${TESSARO_WINE_DISPLAY:-}" ]; then
+    export DISPLAY="$TESSARO_WINE_DISPLAY"
+fi
 
 mkdir -p "$(dirname "$prefix")"
 # The first run makes the prefix; a run that finds no Wine server starts one that

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -59,6 +61,7 @@ void AppendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+#endif
 
 // Decodes one UTF-8 sequence at `pos`, advancing it; empty for malformed input
 // (overlong forms, surrogates and values past U+10FFFF included).
@@ -101,7 +104,25 @@ std::string CodePointName(char32_t c) {
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
     return name;
 }
-#endif
+
+// The refusal of the first character of `utf8` (valid UTF-8) that `fits` says
+// the code page cannot hold: it names the character and its code point.
+template <class Fits>
+[[noreturn]] void RefuseFirstMisfit(std::string_view utf8, Fits fits) {
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        const std::optional<char32_t> c = NextChar(utf8, pos);
+        if (!c) {
+            break;
+        }
+        const std::string_view character = utf8.substr(start, pos - start);
+        if (!fits(character)) {
+            Refuse("The character \"" + std::string(character) + "\" (" + CodePointName(*c) + ")");
+        }
+    }
+    Refuse("A character of this text");
+}
 
 }  // namespace
 
@@ -146,12 +167,19 @@ std::string Utf8ToCodePage(std::string_view utf8) {
     if (wide.empty()) {
         return {};
     }
+    const auto measure = [](const std::wstring& text, BOOL& usedDefault) {
+        return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                                   static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                   &usedDefault);
+    };
     const int size = static_cast<int>(wide.size());
     BOOL usedDefault = FALSE;
-    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr,
-                                           0, nullptr, &usedDefault);
+    const int length = measure(wide, usedDefault);
     if (length <= 0 || usedDefault) {
-        Refuse("A character of this text");
+        RefuseFirstMisfit(utf8, [&](std::string_view character) {
+            BOOL defaulted = FALSE;
+            return measure(Widen(character, CP_UTF8, 0), defaulted) > 0 && !defaulted;
+        });
     }
     std::string bytes(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), length,
@@ -182,8 +210,7 @@ std::string Utf8ToCodePage(std::string_view utf8) {
         }
         const std::optional<unsigned char> byte = CharToByte(*c);
         if (!byte) {
-            Refuse("The character \"" + std::string(utf8.substr(start, pos - start)) + "\" (" +
-                   CodePointName(*c) + ")");
+            RefuseFirstMisfit(utf8.substr(start), [](std::string_view) { return false; });
         }
         bytes += static_cast<char>(*byte);
     }

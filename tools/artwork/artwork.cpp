@@ -3,12 +3,16 @@
 //   tessaro-artwork <output-folder>
 //
 // It writes horse1.jpg ... horse8.jpg, the runners shown on the track,
-// about.bmp, the picture in the About box, and the program's icon: icon-16.png
-// ... icon-256.png and icon.svg. The horses share one drawing and differ only
-// in the number on the saddle cloth; the icon shows the same horse, without a
-// number, on a patch of turf.
+// about.bmp, the picture in the About box, and the program's icon:
+// icon-16.png ... icon-256.png and icon.svg for the desktop, tessaro.ico for
+// the Windows program. The horses share one drawing and differ only in the
+// number on the saddle cloth; the icon shows the same horse, without a number,
+// on a patch of turf.
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -24,6 +28,8 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -324,6 +330,53 @@ QImage DrawIcon(int side) {
     return large.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A Windows icon file holding the icon at several sizes, each stored as PNG,
+// which Windows reads since Vista: a six-byte header, a sixteen-byte entry per
+// picture, then the pictures.
+bool SaveIconIco(const QDir& folder, const QString& name) {
+    constexpr int kSides[] = {16, 24, 32, 48, 64, 128, 256};
+    constexpr int kCount = std::size(kSides);
+    std::vector<QByteArray> pictures;
+    for (const int side : kSides) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        DrawIcon(side).save(&buffer, "PNG");
+        pictures.push_back(png);
+    }
+    QByteArray file;
+    const auto put16 = [&file](int value) {
+        file.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+    };
+    const auto put32 = [&put16](qsizetype value) {
+        put16(int(value & 0xffff));
+        put16(int((value >> 16) & 0xffff));
+    };
+    put16(0);  // reserved
+    put16(1);  // an icon
+    put16(kCount);
+    qsizetype offset = 6 + 16 * kCount;
+    for (int i = 0; i < kCount; ++i) {
+        const int side = kSides[i] >= 256 ? 0 : kSides[i];  // 0 stands for 256
+        file.append(char(side)).append(char(side));
+        file.append(char(0)).append(char(0));  // no palette, reserved
+        put16(1);                              // colour planes
+        put16(32);                             // bits per pixel
+        put32(pictures[i].size());
+        put32(offset);
+        offset += pictures[i].size();
+    }
+    for (const QByteArray& picture : pictures) {
+        file.append(picture);
+    }
+    QFile out(folder.filePath(name));
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
+        std::fprintf(stderr, "tessaro-artwork: cannot write %s\n", qPrintable(out.fileName()));
+        return false;
+    }
+    return true;
+}
+
 bool SaveIconSvg(const QDir& folder, const QString& name) {
     constexpr int kSide = 256;
     QSvgGenerator svg;
@@ -456,5 +509,6 @@ int main(int argc, char* argv[]) {
             Save(DrawIcon(side), folder, QStringLiteral("icon-%1.png").arg(side), "PNG") && written;
     }
     written = SaveIconSvg(folder, QStringLiteral("icon.svg")) && written;
+    written = SaveIconIco(folder, QStringLiteral("tessaro.ico")) && written;
     return written ? 0 : 1;
 }
