@@ -3,7 +3,8 @@
 # of the Qt this machine already has, cross-compiled with MinGW-w64 against the
 # machine's Qt tools (moc, rcc, uic), and installs it into a cache folder
 # outside the tree. Prints that folder. A second run finds it and builds
-# nothing.
+# nothing. With --cached it builds nothing either: it prints the folder when Qt
+# is there and fails when it is not.
 #
 # The cache is keyed by the Qt version and this script's own hash (with the
 # toolchain file), so a change here builds a fresh Qt beside the old one.
@@ -26,6 +27,10 @@ if [ -f "$prefix/.complete" ]; then
     echo "Qt $upstream for Windows is cached in $prefix" >&2
     echo "$prefix"
     exit 0
+fi
+if [ "${1:-}" = "--cached" ]; then
+    echo "Qt $upstream for Windows is not cached (it would be in $prefix)" >&2
+    exit 1
 fi
 mkdir -p "$cache"
 

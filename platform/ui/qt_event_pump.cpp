@@ -31,6 +31,10 @@ void QtEventPump::DispatchUntil(std::chrono::steady_clock::time_point deadline) 
                 Qt::PreciseTimer, this);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     wake_.stop();
+    // Windows' dispatcher ends the wait on the message that announces posted
+    // events (a timer's among them) but delivers them only on its next pass:
+    // take that pass now, so whatever ended the wait has run when it returns.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void QtEventPump::WakeUp() noexcept {
