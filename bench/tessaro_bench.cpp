@@ -15,9 +15,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
+#include <QWidget>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -486,16 +489,30 @@ std::optional<PaintedRaces> RunPaintedRaces(Desktop& desktop, Form1& race, int m
     return result;
 }
 
+// How the paced race is drawn: at the design's size, or with the frame filling
+// the screen and the course fitted to it, as on a TV.
+enum class Zoom { Design, FitToScreen };
+
 // Runs a race at a step delay of .05 s in a freshly opened race window and
 // measures the processor time of the process as a share of the wall time over
 // `window`, starting once the deal is over and the horses have begun to move.
 // Then unloads the race window, which stops the race, and waits for the
 // click's handler to return.
-std::optional<double> MeasurePacedRace(Desktop& desktop, std::chrono::milliseconds window) {
+std::optional<double> MeasurePacedRace(Desktop& desktop, std::chrono::milliseconds window,
+                                       Zoom zoom) {
     desktop.settings.StepDelay = Value(".05");
     const QPointer<Form1> race = OpenRaceWindow(desktop.Frame());
     if (race.isNull()) {
         return std::nullopt;
+    }
+    if (zoom == Zoom::FitToScreen) {
+        QWidget& frame = desktop.Frame();
+        frame.setGeometry(frame.screen()->availableGeometry());
+        ProcessEventsUntil(
+            [&] { return frame.size() == frame.screen()->availableGeometry().size(); },
+            std::chrono::seconds(5));
+        race->FitToWindow();
+        Print("race_fit_zoom", race->Zoom());
     }
     struct Sample {
         double cpu;
@@ -562,6 +579,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double startupMs = 1000.0 * SecondsSince(launch);
+    // The figures on the windows depend on where they are drawn.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    std::printf("platform: %s %dx%d\n", qPrintable(QGuiApplication::platformName()), screen.width(),
+                screen.height());
 
     RegisterEngineBenchmarks(quick ? 0.01 : 1.0);
     int benchArgc = 1;
@@ -600,9 +621,11 @@ int main(int argc, char** argv) {
     // Closed as a player closes it, so that the paced race opens a fresh one.
     ControlNamed<QAction>(race, "mnuExit")->trigger();
     FlushUnloads();
-    const std::optional<double> racePct = MeasurePacedRace(
-        desktop, quick ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(10000));
-    if (!racePct) {
+    const auto measured =
+        quick ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(10000);
+    const std::optional<double> racePct = MeasurePacedRace(desktop, measured, Zoom::Design);
+    const std::optional<double> fitPct = MeasurePacedRace(desktop, measured, Zoom::FitToScreen);
+    if (!racePct || !fitPct) {
         return Fail("the paced race was not measured to its stop");
     }
 
@@ -614,6 +637,7 @@ int main(int argc, char** argv) {
     Print("startup_ms", startupMs);
     Print("rss_mb_after_race", painted->residentMbAfterFirst);
     Print("race_cpu_share_pct", *racePct);
+    Print("race_fit_cpu_share_pct", *fitPct);
     Print("moves_painted_per_s", painted->movesPerSecond);
     return 0;
 }

@@ -37,7 +37,7 @@ QString Blanks(int count) {
 // moves down by as much, clear of the last row.
 void ShowAllLines(QLabel& table, const std::vector<QLabel*>& below) {
     const TwipsRect place = TwipsGeometry(table);
-    const double dpi = table.logicalDpiY();
+    const double dpi = TwipsDpi(table);
     const int needed = PixelsToTwips(table.heightForWidth(table.width()) + 1, dpi);
     if (needed <= place.height) {
         return;

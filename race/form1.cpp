@@ -1,6 +1,7 @@
 #include "race/form1.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <vector>
 
 #include "platform/system/codepage.h"
@@ -146,6 +147,25 @@ void Form1::SetLaneLeft(int lane, int left) {
 
 void Form1::Unloading() {
     engine_.Stop();
+}
+
+std::optional<TwipsRect> Form1::FitExtent() const {
+    int right = 0;
+    int bottom = 0;
+    for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (std::find(Image1.begin(), Image1.end(), control) != Image1.end()) {
+            continue;  // the pictures move: they count below, where they can go
+        }
+        const TwipsRect place = TwipsGeometry(*control);
+        right = std::max(right, place.left + place.width);
+        bottom = std::max(bottom, place.top + place.height);
+    }
+    // A horse wins from one move past the last place short of the winning
+    // position at most.
+    const int farthest = kWinningLeft - 1 + kMoveUnit * kMoveUnits;
+    right = std::max(right, farthest + kPictureWidth);
+    bottom = std::max(bottom, kLanes.back().pictureTop + kPictureHeight);
+    return TwipsRect{0, 0, right, bottom};
 }
 
 void Form1::ShowOddsBoxes(bool visible) {

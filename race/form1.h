@@ -41,6 +41,9 @@ class Form1 final : public MdiChild, public RaceWindow {
 
   protected:
     void Unloading() override;
+    // The whole course: every control where the design puts it, with the
+    // pictures as far right as a winner can run.
+    std::optional<TwipsRect> FitExtent() const override;
 
   private:
     // The controls, as in the window's table.

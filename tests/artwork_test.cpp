@@ -13,6 +13,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -47,6 +48,7 @@ struct Artwork {
     const char* format;
     QSize size;
     Kind kind;
+    int scale = 1;  // 2 and 3 for the larger drawings of a picture
 };
 
 void PrintTo(const Artwork& artwork, std::ostream* out) {
@@ -62,7 +64,25 @@ const Artwork kArtwork[] = {
     {"horse6.jpg", "jpeg", {96, 57}, Kind::Horse},
     {"horse7.jpg", "jpeg", {96, 57}, Kind::Horse},
     {"horse8.jpg", "jpeg", {96, 57}, Kind::Horse},
+    {"horse1@2x.jpg", "jpeg", {192, 114}, Kind::Horse, 2},
+    {"horse2@2x.jpg", "jpeg", {192, 114}, Kind::Horse, 2},
+    {"horse3@2x.jpg", "jpeg", {192, 114}, Kind::Horse, 2},
+    {"horse4@2x.jpg", "jpeg", {192, 114}, Kind::Horse, 2},
+    {"horse5@2x.jpg", "jpeg", {192, 114}, Kind::Horse, 2},
+    {"horse6@2x.jpg", "jpeg", {192, 114}, Kind::Horse, 2},
+    {"horse7@2x.jpg", "jpeg", {192, 114}, Kind::Horse, 2},
+    {"horse8@2x.jpg", "jpeg", {192, 114}, Kind::Horse, 2},
+    {"horse1@3x.jpg", "jpeg", {288, 171}, Kind::Horse, 3},
+    {"horse2@3x.jpg", "jpeg", {288, 171}, Kind::Horse, 3},
+    {"horse3@3x.jpg", "jpeg", {288, 171}, Kind::Horse, 3},
+    {"horse4@3x.jpg", "jpeg", {288, 171}, Kind::Horse, 3},
+    {"horse5@3x.jpg", "jpeg", {288, 171}, Kind::Horse, 3},
+    {"horse6@3x.jpg", "jpeg", {288, 171}, Kind::Horse, 3},
+    {"horse7@3x.jpg", "jpeg", {288, 171}, Kind::Horse, 3},
+    {"horse8@3x.jpg", "jpeg", {288, 171}, Kind::Horse, 3},
     {"about.bmp", "bmp", {83, 71}, Kind::About},
+    {"about@2x.png", "png", {166, 142}, Kind::About, 2},
+    {"about@3x.png", "png", {249, 213}, Kind::About, 3},
     {"icon-16.png", "png", {16, 16}, Kind::Icon},
     {"icon-22.png", "png", {22, 22}, Kind::Icon},
     {"icon-24.png", "png", {24, 24}, Kind::Icon},
@@ -73,11 +93,14 @@ const Artwork kArtwork[] = {
     {"icon-256.png", "png", {256, 256}, Kind::Icon},
 };
 
-std::vector<Artwork> OfKind(Kind kind) {
+std::vector<Artwork> Matching(const std::function<bool(const Artwork&)>& wanted) {
     std::vector<Artwork> found;
-    std::copy_if(std::begin(kArtwork), std::end(kArtwork), std::back_inserter(found),
-                 [kind](const Artwork& artwork) { return artwork.kind == kind; });
+    std::copy_if(std::begin(kArtwork), std::end(kArtwork), std::back_inserter(found), wanted);
     return found;
+}
+
+std::vector<Artwork> OfKind(Kind kind) {
+    return Matching([kind](const Artwork& artwork) { return artwork.kind == kind; });
 }
 
 QString PathOf(const Artwork& artwork) {
@@ -88,9 +111,28 @@ QImage Load(const Artwork& artwork) {
     return QImage(PathOf(artwork)).convertToFormat(QImage::Format_RGB32);
 }
 
-// The number on the saddle cloth, widened to the JPEG blocks it touches and
-// the pixel or two their smoothing reaches beyond them.
-const QRect kNumberArea(30, 14, 20, 20);
+// The design-size picture that a larger drawing belongs to.
+Artwork DesignSizeOf(const Artwork& larger) {
+    const QByteArray file(larger.file);
+    const QByteArray stem = file.left(file.indexOf('@'));
+    const std::vector<Artwork> found = Matching([&](const Artwork& artwork) {
+        return artwork.scale == 1 && QByteArray(artwork.file).startsWith(stem + '.');
+    });
+    return found.empty() ? Artwork{} : found.front();
+}
+
+// The number on the saddle cloth, widened to the 16 x 16 JPEG blocks it touches
+// and the pixel or two their smoothing reaches beyond them, at each scale.
+QRect NumberArea(int scale) {
+    switch (scale) {
+        case 2:
+            return {62, 30, 36, 36};
+        case 3:
+            return {94, 46, 52, 52};
+        default:
+            return {30, 14, 20, 20};
+    }
+}
 
 // How far from white a border pixel may be: JPEG leaves a faint tint next to
 // the coloured edges within the same block.
@@ -117,7 +159,8 @@ TEST_P(ArtworkFile, ReadsInItsFormatAtItsSize) {
 INSTANTIATE_TEST_SUITE_P(Images, ArtworkFile, ::testing::ValuesIn(kArtwork));
 
 TEST(AboutPicture, IsTwentyFourBitBmp) {
-    const std::vector<Artwork> about = OfKind(Kind::About);
+    const std::vector<Artwork> about = Matching(
+        [](const Artwork& artwork) { return artwork.kind == Kind::About && artwork.scale == 1; });
     ASSERT_EQ(about.size(), 1u);
     QFile file(PathOf(about.front()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -155,8 +198,9 @@ TEST_P(HorsePicture, DiffersFromEveryOtherHorseOnlyInTheNumber) {
     const Artwork& horse = GetParam();
     const QImage image = Load(horse);
     ASSERT_FALSE(image.isNull());
+    const QRect numberArea = NumberArea(horse.scale);
     for (const Artwork& other : OfKind(Kind::Horse)) {
-        if (QByteArray(other.file) == QByteArray(horse.file)) {
+        if (QByteArray(other.file) == QByteArray(horse.file) || other.scale != horse.scale) {
             continue;
         }
         const QImage otherImage = Load(other);
@@ -166,7 +210,7 @@ TEST_P(HorsePicture, DiffersFromEveryOtherHorseOnlyInTheNumber) {
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const int distance = ChannelDistance(image.pixel(x, y), otherImage.pixel(x, y));
-                if (!kNumberArea.contains(x, y)) {
+                if (!numberArea.contains(x, y)) {
                     changedOutside += distance > 2 ? 1 : 0;
                 } else {
                     // Another digit turns some dark strokes into cloth.
@@ -180,6 +224,41 @@ TEST_P(HorsePicture, DiffersFromEveryOtherHorseOnlyInTheNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, HorsePicture, ::testing::ValuesIn(OfKind(Kind::Horse)));
+
+// A larger drawing shows what its design-size picture shows: brought down to
+// that size, it matches it but for the softening of edges. No pixel is far off
+// (another number on the cloth leaves some twenty), and on the whole they stay
+// close (the drawing one design pixel aside differs by some 16 on average).
+constexpr double kSameDrawingMean = 8.0;
+class LargerDrawing : public ::testing::TestWithParam<Artwork> {};
+
+TEST_P(LargerDrawing, ShowsTheDesignSizePicture) {
+    const Artwork& larger = GetParam();
+    const Artwork design = DesignSizeOf(larger);
+    ASSERT_NE(design.file, nullptr) << "no design-size picture for " << larger.file;
+    const QImage expected = Load(design);
+    const QImage image = Load(larger);
+    ASSERT_EQ(image.size(), expected.size() * larger.scale);
+    const QImage reduced =
+        image.scaled(expected.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    long long total = 0;
+    int far = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const int distance = ChannelDistance(reduced.pixel(x, y), expected.pixel(x, y));
+            total += distance;
+            far += distance > 96 ? 1 : 0;
+        }
+    }
+    const double mean = double(total) / (expected.width() * expected.height());
+    EXPECT_LT(mean, kSameDrawingMean) << "against " << design.file;
+    EXPECT_EQ(far, 0) << "against " << design.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, LargerDrawing,
+                         ::testing::ValuesIn(Matching([](const Artwork& artwork) {
+                             return artwork.kind != Kind::Icon && artwork.scale > 1;
+                         })));
 
 // The icon's corners are clear, so it sits on any panel, and its middle is
 // solid.

@@ -47,6 +47,14 @@ TEST(FrameTest, LoadReadsTheSettingsAndShowsTheWelcomeScreen) {
     EXPECT_EQ(welcome->windowTitle(), "Welcome");
     EXPECT_EQ(ControlNamed<QLabel>(welcome, "Label5")->text(), "Version 1.0.0");
     EXPECT_TRUE(rig.test.messages.empty());
+    // The program's own icon, not the toolkit's, on the frame and its children.
+    for (const QWidget* window :
+         {static_cast<const QWidget*>(rig.frame.get()),
+          static_cast<const QWidget*>(GameRig::SubWindow(const_cast<frmWelcome*>(welcome)))}) {
+        const QList<QSize> sizes = window->windowIcon().availableSizes();
+        EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)))
+            << window->objectName().toStdString();
+    }
 }
 
 // A settings file that is missing or too short stops the start-up with a

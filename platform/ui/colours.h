@@ -20,4 +20,8 @@ inline constexpr QColor kPink(255, 192, 255);
 inline constexpr QColor kLightGreen(128, 255, 128);
 inline constexpr QColor kMagenta(255, 0, 255);
 
+// The standard light scheme's faces, where a theme's own colours would not do.
+inline constexpr QColor kButtonFace(240, 240, 240);
+inline constexpr QColor kAppWorkspace(171, 171, 171);
+
 }  // namespace tessaro

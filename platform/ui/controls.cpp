@@ -1,6 +1,7 @@
 #include "platform/ui/controls.h"
 
 #include "platform/ui/colours.h"
+#include "platform/ui/pictures.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -12,14 +13,19 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QStringList>
+#include <QTransform>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace tessaro {
 namespace {
 
 // Lines and rectangle outlines: drawn decorations that let clicks through.
+// Straight ones are drawn on whole device pixels inside the widget: on a screen
+// of a fractional device pixel ratio a widget's edge need not fall on a pixel
+// edge, and a pen centred on it would lose its outer half to the clip.
 class Decoration final : public QWidget {
   public:
     enum class Kind { Line, Rectangle };
@@ -39,21 +45,62 @@ class Decoration final : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setPen(QPen(colour_, pixels_));
+        const QTransform toDevice = painter.deviceTransform();
+        const bool straight =
+            kind_ == Kind::Rectangle || from_.x() == to_.x() || from_.y() == to_.y();
+        if (!straight || toDevice.type() > QTransform::TxScale) {
+            PaintInLogicalPixels(painter);
+            return;
+        }
+        // The device pixels the widget paints: those whose centres lie inside it.
+        const QRectF area = toDevice.mapRect(QRectF(rect()));
+        const QRect pixels(QPoint(qRound(area.left()), qRound(area.top())),
+                           QPoint(qRound(area.right()) - 1, qRound(area.bottom()) - 1));
+        // The pen across a vertical and a horizontal stroke, in device pixels.
+        const int penX = std::max(1, qRound(PenPixels() * toDevice.m11()));
+        const int penY = std::max(1, qRound(PenPixels() * toDevice.m22()));
+        painter.setWorldTransform(toDevice.inverted(), true);  // counts in device pixels
         if (kind_ == Kind::Rectangle) {
-            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+            painter.fillRect(QRect(pixels.left(), pixels.top(), pixels.width(), penY), colour_);
+            painter.fillRect(QRect(pixels.left(), pixels.bottom() - penY + 1, pixels.width(), penY),
+                             colour_);
+            painter.fillRect(QRect(pixels.left(), pixels.top(), penX, pixels.height()), colour_);
+            painter.fillRect(QRect(pixels.right() - penX + 1, pixels.top(), penX, pixels.height()),
+                             colour_);
         } else {
-            const double dpi = logicalDpiX();
-            const auto toPixels = [dpi](QPoint twips) {
-                return QPoint(TwipsToPixels(twips.x(), dpi), TwipsToPixels(twips.y(), dpi));
+            const auto toPixel = [&](QPoint twips) {
+                const QPointF at = toDevice.map(QPointF(LogicalPoint(twips)));
+                return QPoint(qRound(at.x()), qRound(at.y()));
             };
-            // A wide pen is centred on the line: move it so it starts at the ends.
-            const QPoint offset(pixels_ / 2, pixels_ / 2);
-            painter.drawLine(toPixels(from_) + offset, toPixels(to_) + offset);
+            // A wide line grows right and down from its ends.
+            const QRect band =
+                QRect(toPixel(from_), toPixel(to_)).normalized().adjusted(0, 0, penX - 1, penY - 1);
+            painter.fillRect(band & pixels, colour_);
         }
     }
 
   private:
+    // The pen's width in logical pixels: the design's, zoomed with the window.
+    int PenPixels() const { return std::max(1, qRound(pixels_ * ZoomOf(*this))); }
+
+    QPoint LogicalPoint(QPoint twips) const {
+        const double dpi = TwipsDpi(*this);
+        return {TwipsToPixels(twips.x(), dpi), TwipsToPixels(twips.y(), dpi)};
+    }
+
+    // A slanting line, or a painter that rotates or shears.
+    void PaintInLogicalPixels(QPainter& painter) const {
+        const int pen = PenPixels();
+        painter.setPen(QPen(colour_, pen));
+        if (kind_ == Kind::Rectangle) {
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+            return;
+        }
+        // A wide pen is centred on the line: move it so it starts at the ends.
+        const QPoint offset(pen / 2, pen / 2);
+        painter.drawLine(LogicalPoint(from_) + offset, LogicalPoint(to_) + offset);
+    }
+
     Kind kind_;
     QColor colour_;
     int pixels_;
@@ -93,6 +140,49 @@ QPalette::ColorRole RoleOf(SystemColour colour) {
     return QPalette::Window;
 }
 
+// The system colours of the standard light scheme.
+QPalette StandardScheme() {
+    QPalette scheme;
+    scheme.setColor(QPalette::Button, kButtonFace);
+    scheme.setColor(QPalette::ButtonText, kBlack);
+    scheme.setColor(QPalette::Window, kButtonFace);
+    scheme.setColor(QPalette::WindowText, kBlack);
+    scheme.setColor(QPalette::Base, kWhite);
+    scheme.setColor(QPalette::Text, kBlack);
+    scheme.setColor(QPalette::HighlightedText, kWhite);
+    scheme.setColor(QPalette::Dark, kAppWorkspace);
+    return scheme;
+}
+
+// A control's background and text, where a palette gives one or both. Two
+// system colours that belong together (a face and the text drawn on it) follow
+// the theme together. Where the design fixes one of the two, or pairs system
+// colours that a theme sets apart, the system side comes from a light palette:
+// the theme's own when it is light, else the standard scheme. The text then
+// keeps the contrast it was designed with, also on a dark desktop.
+std::pair<QColor, QColor> ResolvePair(const Colour& background, const Colour& text,
+                                      const QPalette& system) {
+    const auto* face = std::get_if<SystemColour>(&background);
+    const auto* ink = std::get_if<SystemColour>(&text);
+    if (face == nullptr && ink == nullptr) {
+        return {std::get<QColor>(background), std::get<QColor>(text)};
+    }
+    if (face != nullptr && ink != nullptr && *face == SystemColour::ButtonFace) {
+        if (*ink == SystemColour::ButtonText) {
+            return {system.color(QPalette::Active, QPalette::Button),
+                    system.color(QPalette::Active, QPalette::ButtonText)};
+        }
+        if (*ink == SystemColour::WindowText) {
+            return {system.color(QPalette::Active, QPalette::Window),
+                    system.color(QPalette::Active, QPalette::WindowText)};
+        }
+    }
+    const bool light =
+        system.color(QPalette::Window).lightness() > system.color(QPalette::WindowText).lightness();
+    const QPalette& palette = light ? system : StandardScheme();
+    return {Resolve(background, palette), Resolve(text, palette)};
+}
+
 // Puts a widget's colours back after the application's palette changed, so the
 // system colours among them follow the user's settings.
 class ColourBinding final : public QObject {
@@ -125,10 +215,8 @@ class ColourBinding final : public QObject {
 
   private:
     void Apply() {
-        const QPalette system = QPalette();  // the application's palette
+        const auto [back, fore] = ResolvePair(background_, text_, QPalette());
         QPalette palette = widget_.palette();
-        const QColor back = Resolve(background_, system);
-        const QColor fore = Resolve(text_, system);
         palette.setColor(QPalette::Window, back);
         palette.setColor(QPalette::WindowText, fore);
         palette.setColor(QPalette::Base, back);
@@ -350,10 +438,11 @@ QLabel* AddImage(QWidget& window, const QString& name, const QString& resource,
                  const QString& accessibleName, TwipsRect rect) {
     auto* image = new QLabel(&window);
     image->setObjectName(name);
-    image->setPixmap(QPixmap(resource));
     image->setScaledContents(true);
     SetAccessibleName(*image, accessibleName);
     SetTwipsGeometry(*image, rect);
+    // Drawn for the control's size and screen, and again when either changes.
+    ShowPicture(*image, resource);
     return image;
 }
 
@@ -361,16 +450,17 @@ QLabel* AddPictureBox(QWidget& window, const QString& name, const QString& resou
                       const QString& accessibleName, int left, int top, QColor background) {
     auto* box = new QLabel(&window);
     box->setObjectName(name);
-    const QPixmap picture(resource);
-    box->setPixmap(picture);
     box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     box->setLineWidth(2);
     SetColours(*box, background, SystemColour::ButtonText);
     SetAccessibleName(*box, accessibleName);
-    const double dpi = window.logicalDpiX();
+    // The picture's design size, zoomed with the window.
+    const QSize picture = PictureSize(resource) * ZoomOf(window);
+    const double dpi = TwipsDpi(window);
     const int border = 2 * box->frameWidth();
     SetTwipsGeometry(*box, {left, top, PixelsToTwips(picture.width() + border, dpi),
                             PixelsToTwips(picture.height() + border, dpi)});
+    ShowPicture(*box, resource);
     return box;
 }
 
@@ -382,7 +472,7 @@ QWidget* AddLine(QWidget& window, const QString& name, const QString& accessible
     // The widget spans the line's bounding box plus its pen.
     const int left = std::min(x1, x2);
     const int top = std::min(y1, y2);
-    const int pen = PixelsToTwips(pixels, window.logicalDpiX());
+    const int pen = PixelsToTwips(pixels, TwipsDpi(window));
     SetTwipsGeometry(*line, {left, top, std::abs(x2 - x1) + pen, std::abs(y2 - y1) + pen});
     line->SetEnds(QPoint(x1 - left, y1 - top), QPoint(x2 - left, y2 - top));
     return line;
@@ -413,7 +503,7 @@ void MakeLinkLabel(QLabel& label, const QString& address,
     new LinkClick(label, std::move(open));  // owned by the label
     // Automatic size: the place stays, the size follows the one-line caption.
     const TwipsRect place = TwipsGeometry(label);
-    const double dpi = label.logicalDpiX();
+    const double dpi = TwipsDpi(label);
     const QSize size = label.sizeHint();
     SetTwipsGeometry(label, {place.left, place.top, PixelsToTwips(size.width(), dpi),
                              PixelsToTwips(size.height(), dpi)});

@@ -57,7 +57,9 @@ using Colour = std::variant<QColor, SystemColour>;
 QColor Resolve(const Colour& colour, const QPalette& palette);
 
 // Gives a widget its background and text colours. System colours are looked up
-// again whenever the application's palette changes.
+// again whenever the application's palette changes. Two system colours that
+// belong together follow the theme together; a system colour beside a fixed one
+// comes from a light palette, so the text stays readable on a dark desktop.
 void SetColours(QWidget& widget, Colour background, Colour text);
 
 // Lines and rectangle outlines show to a screen reader as graphics, and a

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,9 @@ namespace tessaro {
 
 class MdiFrame;
 class Program;
+
+// The zooms that the zoom keys step through.
+inline constexpr std::array kZoomSteps{1.0, 1.25, 1.5, 2.0, 2.5, 3.0};
 
 // A window that lives inside the frame. Each kind has at most one instance,
 // made when it is loaded (its constructor is its load behaviour) and destroyed
@@ -57,20 +61,40 @@ class MdiChild : public QWidget {
     // handlers, also from inside a message box or a race.
     void Unload();
 
+    // The zoom the child's design is drawn at: 1 when it opens. It lives as long
+    // as the child and is never stored.
+    double Zoom() const;
+    // Zooms to the next of kZoomSteps above (steps > 0) or below (steps < 0)
+    // the present zoom; at the end of the steps, nothing changes.
+    void StepZoom(int steps);
+    // Back to the design's size.
+    void ResetZoom();
+    // For a child with a part to fit (FitExtent): the largest zoom at which that
+    // part fits the client area, kept as the child is resized until another
+    // zoom is chosen. Returns false, and changes nothing, for any other child.
+    bool FitToWindow();
+
   protected:
     QAction* AddMenuItem(const QString& name, const QString& caption);
     // Called as the child is unloaded, by the program or by its close box, and when
     // the frame closes: stop whatever runs. The child is destroyed afterwards.
     virtual void Unloading() {}
     MdiFrame& Frame() const { return *frame_; }
+    // The part of the design, in twips from the client area's top left corner,
+    // that the fit key fits to the window; none by default.
+    virtual std::optional<TwipsRect> FitExtent() const { return std::nullopt; }
 
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     friend class MdiFrame;
 
     void Destroy();
+    void ApplyZoom(double zoom);
+    // The zoom at which FitExtent just fits the client area.
+    double FitZoom(const TwipsRect& extent) const;
     // Without a control box, a child set to open maximised stays maximised:
     // nothing restores or minimises it.
     bool AlwaysMaximised() const noexcept {
@@ -85,6 +109,7 @@ class MdiChild : public QWidget {
     QMdiSubWindow* subWindow_ = nullptr;
     bool unloading_ = false;  // the frame is closing this child
     bool unloaded_ = false;
+    bool fitting_ = false;  // the zoom follows the client area's size
 };
 
 // The multiple-document frame: a menu bar over an area of child windows. It
@@ -150,6 +175,8 @@ class MdiFrame : public QMainWindow {
     void RestoreOthers(QMdiSubWindow& active);
     void CloseActiveChild();
     void ActivateNextChild();
+    // The zoom and full-screen keys.
+    void AddViewKeys();
     // The first half of an unload: the child leaves the frame's table and stops.
     void BeginUnload(MdiChild& child);
     void ChildActivated(QMdiSubWindow* sub);

@@ -1,5 +1,6 @@
 #include "platform/ui/program.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <QStringDecoder>
 #include <QWidget>
@@ -117,6 +118,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(kBuiltInTitle));
     // The window and the desktop entry are one application to the desktop.
     setDesktopFileName(QString::fromLatin1(kAppId));
+    // Every window shows the program's icon, in the size its title bar needs.
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QString(":/images/icon-%1.png").arg(size), QSize(size, size));
+    }
+    setWindowIcon(icon);
     InstallFontSubstitutions();
     InstallAccessibleRoles();
 }

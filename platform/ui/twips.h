@@ -10,7 +10,7 @@ namespace tessaro {
 // Window positions and sizes are designed in twips: 1440 to the inch, so 15 to
 // a pixel at 96 dots per inch. Everything that turns twips into pixels goes
 // through the functions below, which follow the screen's logical DPI (and with
-// it Qt's high-DPI scaling).
+// it Qt's high-DPI scaling) and the window's zoom.
 inline constexpr int kTwipsPerInch = 1440;
 
 // A control's place in its window's client area: left, top, width, height.
@@ -27,7 +27,21 @@ int TwipsToPixels(int twips, double logicalDpi);
 // Twips for a length in pixels at the given logical DPI.
 int PixelsToTwips(int pixels, double logicalDpi);
 
-// The size in pixels, on the widget's screen, of a client area given in twips.
+// A window's zoom: the factor its design is drawn at, on top of the screen's
+// DPI, 1 unless set. A control takes its window's: the zoom set on the widget
+// itself or on its nearest ancestor.
+double ZoomOf(const QWidget& widget);
+// Sets a window's zoom (a factor above 0): its controls take their places
+// again, and every font the window or a control sets grows or shrinks by the
+// zoom from its size at 1.
+void SetZoom(QWidget& window, double zoom);
+
+// The pixels per inch a widget's twips are drawn at: its screen's logical DPI
+// times its zoom.
+double TwipsDpi(const QWidget& widget);
+
+// The size in pixels, on the widget's screen and at its zoom, of a client area
+// given in twips.
 QSize TwipsSize(const QWidget& widget, int width, int height);
 
 // Places a widget at a rectangle given in twips. The widget keeps its twips
@@ -41,7 +55,7 @@ void SetTwipsLeft(QWidget& widget, int left);
 TwipsRect TwipsGeometry(const QWidget& widget);
 
 // Lays every child placed in twips out again, for a window that moved to a
-// screen of another DPI.
+// screen of another DPI or changed its zoom.
 void RelayoutTwips(QWidget& window);
 
 }  // namespace tessaro

@@ -5,7 +5,8 @@ window is announced as a window under its caption; a child window's Exit,
 reached by a screen reader while a message box of that window is open, does
 not bring the program down; the frame's child windows keep usable sizes as
 they are restored, minimised and dragged; the licence window and the frame
-answer the keyboard.
+answer the keyboard; F11 shows the frame full screen and the race course,
+fitted to its window, follows it.
 
 Usage:
     /usr/bin/python3 tests/e2e/test_window_manager_and_accessibility.py \\
@@ -407,12 +408,62 @@ def journey_frame_keyboard(journey):
                       f'frame caption "{session.frame().name}"')
 
 
+def journey_big_screen(journey):
+    """On a TV: F11 shows the frame full screen, Ctrl+F fits the race course
+    to its window, and the course follows the window as F11 brings the frame
+    back to maximised; Ctrl+0 returns to the design's size."""
+    with journey.session() as session:
+        session.wait_mdi_child("Welcome")
+        width, height = session.screen_size()
+        session.wait_menu(FRAME_MENU)
+        session.press_menu("Start")
+        race = session.wait_mdi_child(track_name(session))
+        button = session.wait_for("push button", "Start Race", root=race)
+        odds = session.wait_for("text", "Odds of horse 8", root=race)
+        designed = session.extents(button)
+
+        session.key("F11")
+        settle(lambda: session.extents(session.frame()) == (0, 0, width, height), 3)
+        journey.check("F11 shows the frame over the whole screen",
+                      session.extents(session.frame()) == (0, 0, width, height),
+                      f"{extents_of(session, session.frame())} on a {width}x{height} screen")
+
+        def fitted():
+            x, y, w, h = session.extents(odds)
+            return session.extents(button)[2] > designed[2] * 1.5 and y + h <= height
+
+        session.key("ctrl+f")
+        settle(fitted, 3)
+        journey.check("Ctrl+F fits the course to the full screen: bigger, the odds in sight",
+                      fitted(), f"Start Race {designed} -> {session.extents(button)}, "
+                      f"last odds box at {session.extents(odds)}")
+        full = session.extents(button)
+
+        session.key("F11")
+        settle(lambda: session.extents(session.frame())[1] > 0, 3)
+        settle(lambda: session.extents(button) != full, 3)
+        x, y, w, h = session.extents(odds)
+        area = session.extents(session.mdi_area())
+        journey.check("F11 again brings the frame back, and the fitted course follows it",
+                      session.extents(session.frame()) != (0, 0, width, height)
+                      and y + h <= area[1] + area[3] and session.extents(button)[2] <= full[2],
+                      f"frame {extents_of(session, session.frame())}, area {area}, "
+                      f"last odds box at {(x, y, w, h)}, Start Race {session.extents(button)}")
+
+        session.key("ctrl+0")
+        settle(lambda: session.extents(button)[2:] == designed[2:], 3)
+        journey.check("Ctrl+0 returns to the design's size",
+                      session.extents(button)[2:] == designed[2:],
+                      f"{designed} -> {session.extents(button)}")
+
+
 JOURNEYS = [
     journey_accessibility_roles,
     journey_child_exit_while_message_box_open,
     journey_child_window_sizes_under_window_manager,
     journey_licence_keyboard,
     journey_frame_keyboard,
+    journey_big_screen,
 ]
 
 if __name__ == "__main__":

@@ -8,6 +8,12 @@
 // the Windows program. The horses share one drawing and differ only in the
 // number on the saddle cloth; the icon shows the same horse, without a number,
 // on a patch of turf.
+//
+// For screens of more device pixels to a logical pixel, the horses and the
+// About picture come twice and three times as large as well, drawn afresh at
+// that size: horse1@2x.jpg ... horse8@3x.jpg, about@2x.png and about@3x.png.
+// The larger About pictures are PNG: as lossless as the BMP, at a small part
+// of its size.
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -46,8 +52,13 @@ constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 constexpr int kAboutWidth = 83;
 constexpr int kAboutHeight = 71;
 
-// Where the number sits, in the picture's own pixels. It stays within one
-// 16 x 16 block of the JPEG grid, so the pictures' other blocks are equal.
+// The scales the horses and the About picture are drawn at, beside the design
+// size: for screens of two and three device pixels to a logical pixel.
+constexpr int kLargerScales[] = {2, 3};
+
+// Where the number sits, in the picture's own pixels at the design size. It
+// stays within one 16 x 16 block of the JPEG grid, so the pictures' other blocks
+// are equal; in the larger pictures it covers the few blocks it is scaled over.
 const QRectF kNumberBox(37.0, 20.5, 10.0, 10.5);
 
 struct Joint {
@@ -284,17 +295,20 @@ void DrawNumber(QPainter& painter, int number) {
     painter.drawPath(place.map(digit));
 }
 
-QImage DrawHorse(int number) {
-    QImage large(kHorseWidth * kHorseScale, kHorseHeight * kHorseScale, QImage::Format_RGB32);
+// A horse at `scale` times its design size.
+QImage DrawHorse(int number, int scale) {
+    const int width = kHorseWidth * scale;
+    const int height = kHorseHeight * scale;
+    QImage large(width * kHorseScale, height * kHorseScale, QImage::Format_RGB32);
     large.fill(Qt::white);
     {
         QPainter painter(&large);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(kHorseScale, kHorseScale);
+        painter.scale(kHorseScale * scale, kHorseScale * scale);
         DrawHorseAndRider(painter);
         DrawNumber(painter, number);
     }
-    return large.scaled(kHorseWidth, kHorseHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return large.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // The icon: the horse on a rounded patch of turf, in a square of `side`
@@ -394,11 +408,15 @@ bool SaveIconSvg(const QDir& folder, const QString& name) {
     return painter.end();
 }
 
-QImage DrawComputer() {
-    QImage image(kAboutWidth, kAboutHeight, QImage::Format_RGB888);
+// The About picture at `scale` times its design size. Its one-pixel lines lie
+// on the middle of a pixel row or column, so at a whole scale they still cover
+// whole pixels.
+QImage DrawComputer(int scale) {
+    QImage image(kAboutWidth * scale, kAboutHeight * scale, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
     const QPen ink(Qt::black, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     const QColor light(0xe8, 0xe8, 0xe8);
     const QColor mid(0x9a, 0x9a, 0x9a);
@@ -459,10 +477,10 @@ QImage DrawComputer() {
     QPainterPath letter;
     letter.addText(0.0, 0.0, font, QStringLiteral("T"));
     const QRectF glyph = letter.boundingRect();
-    const qreal scale = 15.0 / glyph.height();
+    const qreal letterScale = 15.0 / glyph.height();
     QTransform place;
     place.translate(41.5, 18.0);
-    place.scale(scale, scale);
+    place.scale(letterScale, letterScale);
     place.translate(-glyph.center().x(), -glyph.center().y());
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xf0, 0xf0, 0xf0));
@@ -499,11 +517,22 @@ int main(int argc, char* argv[]) {
 
     bool written = true;
     for (int number = 1; number <= 8; ++number) {
-        written = Save(DrawHorse(number), folder, QStringLiteral("horse%1.jpg").arg(number), "JPEG",
-                       kHorseJpegQuality) &&
+        written = Save(DrawHorse(number, 1), folder, QStringLiteral("horse%1.jpg").arg(number),
+                       "JPEG", kHorseJpegQuality) &&
                   written;
+        for (const int scale : kLargerScales) {
+            written = Save(DrawHorse(number, scale), folder,
+                           QStringLiteral("horse%1@%2x.jpg").arg(number).arg(scale), "JPEG",
+                           kHorseJpegQuality) &&
+                      written;
+        }
     }
-    written = Save(DrawComputer(), folder, QStringLiteral("about.bmp"), "BMP") && written;
+    written = Save(DrawComputer(1), folder, QStringLiteral("about.bmp"), "BMP") && written;
+    for (const int scale : kLargerScales) {
+        written =
+            Save(DrawComputer(scale), folder, QStringLiteral("about@%1x.png").arg(scale), "PNG") &&
+            written;
+    }
     for (const int side : kIconSizes) {
         written =
             Save(DrawIcon(side), folder, QStringLiteral("icon-%1.png").arg(side), "PNG") && written;
