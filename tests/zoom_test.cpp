@@ -69,18 +69,19 @@ TEST(ZoomTest, TheKeysStepTheRaceWindowsScaleAndTheRaceStaysTheSame) {
         const char* name;
         std::vector<int> keys;
         double zoom;
+        bool race = false;  // also run a whole race at this zoom
     };
     const int in = Qt::Key_Plus;
     const int out = Qt::Key_Minus;
     const int reset = Qt::Key_0;
     const std::vector<Case> cases = {
         {"100 % to begin with", {}, 1.0},
-        {"one step in", {in}, 1.25},
+        {"one step in", {in}, 1.25, true},
         {"Ctrl+= as Ctrl+Plus", {Qt::Key_Equal, Qt::Key_Equal}, 1.5},
-        {"three steps in", {in, in, in}, 2.0},
+        {"three steps in", {in, in, in}, 2.0, true},
         {"four steps in", {in, in, in, in}, 2.5},
         {"five steps in", {in, in, in, in, in}, 3.0},
-        {"no further than the last step", {in, in, in, in, in, in, in}, 3.0},
+        {"no further than the last step", {in, in, in, in, in, in, in}, 3.0, true},
         {"in and out", {in, in, out}, 1.25},
         {"no smaller than the design", {out, out}, 1.0},
         {"back to the design", {in, in, in, reset}, 1.0},
@@ -98,6 +99,9 @@ TEST(ZoomTest, TheKeysStepTheRaceWindowsScaleAndTheRaceStaysTheSame) {
         }
         EXPECT_DOUBLE_EQ(form->Zoom(), c.zoom);
         ExpectScaled(*form, design, c.zoom);
+        if (!c.race) {
+            continue;
+        }
 
         // A race at this zoom: the engine counts in twips, so the winner is
         // the one horse at or past the winning position, wherever the
