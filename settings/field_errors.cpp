@@ -15,7 +15,14 @@ std::string Quoted(const std::string& text) {
 
 TypeMismatchError::TypeMismatchError(std::string field, std::string text,
                                      const std::string& expected)
-    : FieldError(std::move(field), "\"" + Quoted(text) + "\" is not " + expected),
+    : TypeMismatchError(std::move(field), std::move(text), Said{"is not " + expected}) {}
+
+TypeMismatchError::TypeMismatchError(std::string field, std::string text, const Said& said)
+    : FieldError(std::move(field), "\"" + Quoted(text) + "\" " + said.text),
       text_(std::move(text)) {}
+
+OutOfRangeError::OutOfRangeError(std::string field, std::string text, const std::string& expected)
+    : TypeMismatchError(std::move(field), std::move(text),
+                        Said{"is out of range: " + expected + " too large to hold"}) {}
 
 }  // namespace tessaro

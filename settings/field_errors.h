@@ -27,8 +27,22 @@ class TypeMismatchError : public FieldError {
 
     const std::string& text() const noexcept { return text_; }
 
+  protected:
+    // `said` follows the quoted text in the message.
+    struct Said {
+        std::string text;
+    };
+    TypeMismatchError(std::string field, std::string text, const Said& said);
+
   private:
     std::string text_;
+};
+
+// A text that reads as a number too large to hold where a number is needed; it
+// is refused as a text that is no number is.
+class OutOfRangeError : public TypeMismatchError {
+  public:
+    OutOfRangeError(std::string field, std::string text, const std::string& expected);
 };
 
 }  // namespace tessaro

@@ -21,12 +21,15 @@ std::string FieldText(std::string_view utf8, const std::string& field) {
 }
 
 double StepDelaySeconds(const Value& stepDelay) {
-    const std::optional<double> seconds = stepDelay.Number();
-    if (!seconds) {
+    const NumberReading seconds = ReadNumber(stepDelay.Text());
+    if (seconds.tooLarge) {
+        throw OutOfRangeError(kStepDelayField, stepDelay.Text(), "a number of seconds");
+    }
+    if (!seconds.number) {
         throw TypeMismatchError(kStepDelayField, stepDelay.Text(),
                                 "a number of seconds (for example .05)");
     }
-    return *seconds;
+    return *seconds.number;
 }
 
 void CheckStepDelay(const Value& stepDelay) {

@@ -33,7 +33,8 @@ std::string FieldText(std::string_view utf8, const std::string& field);
 
 // The step delay in seconds: the one place where its text becomes a number.
 // Throws TypeMismatchError naming the horse speed and its text when the text
-// does not read as a number (empty text counts as zero).
+// does not read as a number (empty text counts as zero), OutOfRangeError when it
+// reads as one too large to hold.
 double StepDelaySeconds(const Value& stepDelay);
 // For the places that refuse a pace before it is used (the setup window's save,
 // the start of a race): throws as StepDelaySeconds does.
