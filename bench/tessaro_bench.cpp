@@ -9,6 +9,7 @@
 // need a display; QT_QPA_PLATFORM=offscreen gives them one that paints into
 // memory.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -42,6 +43,7 @@
 #include "platform/system/process.h"
 #include "platform/system/registry.h"
 #include "platform/system/text_file.h"
+#include "platform/system/text_reader.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop_shell.h"
 #include "platform/ui/program.h"
@@ -52,6 +54,7 @@
 #include "settings/field_errors.h"
 #include "settings/race_settings.h"
 #include "settings/settings_files.h"
+#include "shell/agreement.h"
 #include "shell/frm_agree.h"
 #include "shell/frm_welcome.h"
 #include "shell/mdi_form1.h"
@@ -315,12 +318,44 @@ struct StepCost {
 };
 
 StepCost Measure(const std::function<void()>& step) {
+    // What earlier steps freed goes back to the system first, so that it does
+    // not hide this step's growth.
+    malloc_trim(0);
     ResetPeakResident();
     const double before = ResidentMb();
     const Steady::time_point start = Steady::now();
     step();
     const double ms = 1000.0 * SecondsSince(start);
     return {ms, std::max(0.0, StatusMb("VmHWM") - before)};
+}
+
+// How showing license.txt went: its time and memory until the gate has been
+// shown, or refused for the licence's size.
+struct LicenceShown {
+    StepCost cost;
+    bool shown = false;
+    bool refusedForSize = false;
+};
+
+LicenceShown ShowLicence(const std::filesystem::path& folder, Program& program,
+                         TextFileSlot& slot) {
+    std::ofstream(folder / "agree.dat", std::ios::binary) << "no\r\n";
+    LicenceShown result;
+    std::unique_ptr<frmAgree> gate;
+    result.cost = Measure([&] {
+        try {
+            gate = frmAgree::Load(
+                program, slot, folder, [] {}, [] {});
+            // Until the window has been laid out and painted.
+            QCoreApplication::processEvents();
+        } catch (const RuntimeError& error) {
+            result.refusedForSize = error.kind() == ErrorKind::FileTooLong;
+        }
+    });
+    result.shown = gate != nullptr && gate->isVisible();
+    gate.reset();
+    std::ofstream(folder / "agree.dat", std::ios::binary) << "yes\r\n";
+    return result;
 }
 
 // Files far larger than any real one: how long they take and what they cost.
@@ -363,7 +398,7 @@ bool MeasureLargeFiles(const std::filesystem::path& folder, int mb, Program& pro
             message = RunTimeErrorText(error);
         }
     });
-    // A licence of megabytes of short lines, until its window has been shown.
+    // A licence of megabytes of short lines: refused for its size.
     {
         std::ofstream licence(folder / "license.txt", std::ios::binary);
         const std::string line = "The licence grants the right to run this program.\r\n";
@@ -371,22 +406,7 @@ bool MeasureLargeFiles(const std::filesystem::path& folder, int mb, Program& pro
             licence << line;
         }
     }
-    std::ofstream(folder / "agree.dat", std::ios::binary) << "no\r\n";
-    // Shown, or past the most lines a licence may have, refused.
-    std::unique_ptr<frmAgree> gate;
-    bool licenceRefused = false;
-    const StepCost licence = Measure([&] {
-        try {
-            gate = frmAgree::Load(
-                program, slot, folder, [] {}, [] {});
-            QCoreApplication::processEvents();
-        } catch (const RuntimeError& error) {
-            licenceRefused = error.kind() == ErrorKind::FileTooLong;
-        }
-    });
-    const bool shown = gate != nullptr && gate->isVisible();
-    gate.reset();
-    std::ofstream(folder / "agree.dat", std::ios::binary) << "yes\r\n";
+    const LicenceShown licence = ShowLicence(folder, program, slot);
     std::ofstream(folder / "horse.dat", std::ios::binary) << nine;
     std::filesystem::remove(folder / "license.txt");
 
@@ -396,9 +416,48 @@ bool MeasureLargeFiles(const std::filesystem::path& folder, int mb, Program& pro
     Print(("track_name_" + size + "_refused_ms").c_str(), track.ms);
     Print(("track_name_" + size + "_peak_growth_mb").c_str(), track.peakGrowthMb);
     Print(("delay_" + size + "_refused_ms").c_str(), speed.ms);
-    Print(("licence_" + size + (shown ? "_shown_ms" : "_refused_ms")).c_str(), licence.ms);
-    Print(("licence_" + size + "_peak_growth_mb").c_str(), licence.peakGrowthMb);
-    return refused && message.size() < 200 && (shown || licenceRefused);
+    Print(("licence_" + size + "_refused_ms").c_str(), licence.cost.ms);
+    Print(("licence_" + size + "_refused_peak_growth_mb").c_str(), licence.cost.peakGrowthMb);
+    return refused && message.size() < 200 && licence.refusedForSize;
+}
+
+// The largest licence the gate takes, in the shapes that cost it most: short
+// lines, empty lines (the most lines to the byte), and lines of 64 KiB of words
+// (the most wrapping); and the shipped one for comparison. Each is shown.
+bool MeasureLargestLicences(const std::filesystem::path& folder, Program& program) {
+    TextFileSlot slot;
+    const std::size_t bound = AgreementFiles::kMaxLicenseBytes;
+    std::string words;
+    while (words.size() < TextReader::kMaxValueBytes - 2) {
+        words += "licence ";
+    }
+    words.resize(TextReader::kMaxValueBytes - 2);
+    struct Shape {
+        const char* name;
+        std::string line;  // with its line end
+    };
+    const Shape shapes[] = {
+        {"short_lines", "The licence grants the right to run this program.\r\n"},
+        {"empty_lines", "\r\n"},
+        {"long_lines", words + "\r\n"},
+    };
+    bool allShown = true;
+    for (const Shape& shape : shapes) {
+        {
+            std::ofstream licence(folder / "license.txt", std::ios::binary);
+            for (std::size_t written = 0; written + shape.line.size() <= bound;
+                 written += shape.line.size()) {
+                licence << shape.line;
+            }
+        }
+        const LicenceShown shown = ShowLicence(folder, program, slot);
+        Print((std::string("licence_largest_") + shape.name + "_shown_ms").c_str(), shown.cost.ms);
+        Print((std::string("licence_largest_") + shape.name + "_peak_growth_mb").c_str(),
+              shown.cost.peakGrowthMb);
+        allShown = allShown && shown.shown;
+    }
+    std::filesystem::remove(folder / "license.txt");
+    return allShown;
 }
 
 int Fail(const char* what) {
@@ -629,9 +688,12 @@ int main(int argc, char** argv) {
         return Fail("the paced race was not measured to its stop");
     }
 
-    if (!MeasureLargeFiles(data.Path(), quick ? 1 : 16, desktop.program) ||
+    if (!MeasureLargeFiles(data.Path(), quick ? 2 : 16, desktop.program) ||
         (!quick && !MeasureLargeFiles(data.Path(), 100, desktop.program))) {
-        return Fail("a large file was not refused or shown as it should be");
+        return Fail("a large file was not refused as it should be");
+    }
+    if (!MeasureLargestLicences(data.Path(), desktop.program)) {
+        return Fail("the largest licence the gate takes was not shown");
     }
 
     Print("startup_ms", startupMs);

@@ -21,13 +21,14 @@ std::string AgreementFiles::ReadLicenseText() {
     slot_.Close();
     slot_.OpenForInput(LicenseFilePath());
     std::string text;
-    for (std::size_t lines = 0; !slot_.AtEndOfFile(); ++lines) {
-        if (lines == kMaxLicenseLines) {
-            throw RuntimeError(ErrorKind::FileTooLong, LicenseFilePath(),
-                               "over " + std::to_string(kMaxLicenseLines) + " lines");
-        }
+    while (!slot_.AtEndOfFile()) {
         text += slot_.ReadLine();
         text += "\r\n";
+        if (text.size() > kMaxLicenseBytes) {
+            slot_.Close();
+            throw RuntimeError(ErrorKind::FileTooLong, LicenseFilePath(),
+                               "over " + std::to_string(kMaxLicenseBytes) + " bytes");
+        }
     }
     slot_.Close();
     return text;

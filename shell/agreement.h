@@ -25,12 +25,14 @@ class AgreementFiles {
     // license.txt, every line followed by CR LF. A line ends at CR LF or at a lone
     // CR, and a lone LF is an ordinary character; the last line needs no line end.
     // An empty file gives an empty text. Throws RuntimeError (file not found, ...),
-    // also FileTooLong past kMaxLicenseLines lines: no licence comes near that,
-    // and the licence window could not show so many lines in any time a person
-    // would wait.
+    // also FileTooLong once the text passes kMaxLicenseBytes.
     std::string ReadLicenseText();
 
-    static constexpr std::size_t kMaxLicenseLines = 500'000;
+    // The most bytes of licence text (its lines, each with its CR LF) the gate
+    // takes. A licence is a few dozen kilobytes; the licence window shows the
+    // largest text it takes, in any shape, promptly and at a modest cost in
+    // memory (tessaro-bench measures both).
+    static constexpr std::size_t kMaxLicenseBytes = 256 * 1024;
 
     // agree.dat becomes "yes" CR LF, replacing everything it held; on failure it
     // keeps what it held. Throws RuntimeError(CannotOpenForWriting).

@@ -113,6 +113,45 @@ TEST(AgreementFilesTest, AMissingLicenseIsFileNotFound) {
     }
 }
 
+// The licence text is bounded as a whole: at the bound it is shown, a byte past
+// it is refused, naming the file, however the bytes fall into lines.
+TEST(AgreementFilesTest, ALicenceTextPastTheBoundIsRefused) {
+    const std::size_t bound = AgreementFiles::kMaxLicenseBytes;
+    const std::string line = std::string(1022, 'a') + "\r\n";
+    std::string atBound;
+    while (atBound.size() + line.size() < bound) {
+        atBound += line;
+    }
+    atBound += std::string(bound - atBound.size() - 2, 'a') + "\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"lines of a kilobyte up to the bound", atBound, false},
+        {"a byte more", atBound + "b", true},
+        {"lone CRs: each counts as the CR LF it is shown with", std::string(bound / 2 + 1, '\r'),
+         true},
+        {"lone CRs up to the bound", std::string(bound / 2, '\r'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("license.txt", c.bytes);
+        TextFileSlot slot;
+        try {
+            EXPECT_LE(AgreementFiles(slot, dir.path()).ReadLicenseText().size(), bound);
+            EXPECT_FALSE(c.refused);
+        } catch (const RuntimeError& error) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(error.kind(), ErrorKind::FileTooLong);
+            EXPECT_EQ(error.path(), dir / "license.txt");
+        }
+        EXPECT_FALSE(slot.IsOpen());
+    }
+}
+
 // Accepting leaves exactly "yes" CR LF, whatever agree.dat held before, and no
 // temporary file behind.
 TEST(AgreementFilesTest, AcceptingReplacesTheWholeFileWithYes) {

@@ -275,7 +275,7 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
          "Line too long: $DIR/license.txt (over 65536 bytes)", true},
         {"license.txt of far too many lines (lone CRs)",
          [](GameRig& rig) { rig.dir.Write("license.txt", std::string(600'000, '\r')); },
-         gate(false), "File too long: $DIR/license.txt (over 500000 lines)", true},
+         gate(false), "File too long: $DIR/license.txt (over 262144 bytes)", true},
         {"track name far too long, saved", nothing,
          [](GameRig& rig) { return Save(rig, kNewOdds, std::string(70000, 'x'), "1"); },
          std::string("Race Track Name: a value may be at most 65536 bytes long") + kNothingSaved,

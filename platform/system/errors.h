@@ -16,7 +16,7 @@ enum class ErrorKind {
     ReadFailed,            // reading stopped before the end of the file
     ValueTooLong,          // a field far longer than any value the program stores
     LineTooLong,           // a line far longer than any line of a text the program shows
-    FileTooLong,           // a text of far more lines than the program can show
+    FileTooLong,           // a text far longer than the program shows
 };
 
 // Short description of an error kind, e.g. "File not found".

@@ -91,12 +91,12 @@ bool TextReader::AtEnd() {
     return !Peek().has_value();
 }
 
-void TextReader::Append(std::string& text, char c, bool field) const {
-    if (text.size() >= kMaxValueBytes) {
-        throw RuntimeError(field ? ErrorKind::ValueTooLong : ErrorKind::LineTooLong, path_,
+void TextReader::AppendToLine(std::string& line, char c) const {
+    if (line.size() >= kMaxValueBytes) {
+        throw RuntimeError(ErrorKind::LineTooLong, path_,
                            "over " + std::to_string(kMaxValueBytes) + " bytes");
     }
-    text += c;
+    line += c;
 }
 
 void TextReader::ThrowPastEnd() const {
@@ -119,22 +119,33 @@ std::string TextReader::ReadField() {
     if (AtEnd()) {
         ThrowPastEnd();
     }
-    while (Peek() == kBlank) {
+    // Every byte of the field but its quotes counts toward the limit, the
+    // blanks around it and anything after a closing quote too: no field makes
+    // the reader go on for longer than that.
+    std::size_t counted = 0;
+    const auto take = [&] {
+        if (++counted > kMaxValueBytes) {
+            throw RuntimeError(ErrorKind::ValueTooLong, path_,
+                               "over " + std::to_string(kMaxValueBytes) + " bytes");
+        }
         Skip();
+    };
+    while (Peek() == kBlank) {
+        take();
     }
     std::string field;
     if (Peek() == kQuote) {
         Skip();
         for (std::optional<char> c = Peek(); c && *c != kQuote; c = Peek()) {
-            Append(field, *c, true);
-            Skip();
+            take();
+            field += *c;
         }
         if (AtEnd()) {
             return field;  // no closing quote: the field runs to the end
         }
         Skip();
         for (std::optional<char> c = Peek(); c && !EndsField(*c); c = Peek()) {
-            Skip();
+            take();
         }
         SkipFieldEnd();
         return field;
@@ -142,15 +153,14 @@ std::string TextReader::ReadField() {
     // Blanks count only once something follows them: trailing ones are dropped.
     std::size_t blanks = 0;
     for (std::optional<char> c = Peek(); c && !EndsField(*c); c = Peek()) {
+        take();
         if (*c == kBlank) {
             ++blanks;
         } else {
-            for (; blanks > 0; --blanks) {
-                Append(field, kBlank, true);
-            }
-            Append(field, *c, true);
+            field.append(blanks, kBlank);
+            blanks = 0;
+            field += *c;
         }
-        Skip();
     }
     SkipFieldEnd();
     return field;
@@ -162,7 +172,7 @@ std::string TextReader::ReadLine() {
     }
     std::string line;
     for (std::optional<char> c = Peek(); c && *c != kCr; c = Peek()) {
-        Append(line, *c, false);
+        AppendToLine(line, *c);
         Skip();
     }
     if (Peek() == kCr) {

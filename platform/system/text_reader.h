@@ -30,7 +30,8 @@ class ByteSource {
 // anything after the closing quote up to the next comma or line end is ignored;
 // any other field ends at a comma or at the end of the line and loses its
 // trailing blanks. For fields a line ends at CR LF, a lone CR or a lone LF, so an
-// empty line gives an empty field.
+// empty line gives an empty field. Everything of a field but its quotes (the
+// blanks skipped and the bytes ignored included) counts toward kMaxValueBytes.
 //
 // Lines: a line ends at CR LF or at a lone CR; a lone LF is an ordinary character
 // inside a line. The last line needs no line end.
@@ -51,7 +52,8 @@ class TextReader {
     bool AtEnd();
 
     // Throw RuntimeError: InputPastEndOfFile when the file holds no more data,
-    // ValueTooLong or LineTooLong past kMaxValueBytes.
+    // ValueTooLong (a field of more bytes than kMaxValueBytes besides its quotes)
+    // or LineTooLong (a line of more bytes than that).
     std::string ReadField();
     std::string ReadLine();
 
@@ -59,7 +61,7 @@ class TextReader {
     // The next byte without consuming it; nothing at the end of the data.
     std::optional<char> Peek();
     void Skip() noexcept { ++pos_; }
-    void Append(std::string& text, char c, bool field) const;
+    void AppendToLine(std::string& line, char c) const;
     [[noreturn]] void ThrowPastEnd() const;
     void SkipFieldEnd();
 
