@@ -29,9 +29,13 @@ int main(int argc, char* argv[]) {
     const bool started = program.Run([&] {
         generator = std::make_unique<tessaro::ChaChaGenerator>(
             tessaro::ChaChaGenerator::FromSystemEntropy());
-        // Beside the program when it can keep its files there, else per user.
+        // Beside the program when its folder holds its files and takes new ones,
+        // else per user; settings saved later elsewhere are pointed out.
         const tessaro::SettingsFolder folder = tessaro::ChooseSettingsFolder(
             tessaro::SystemSettingsPlaces(tessaro::ProgramDirectory()));
+        if (!folder.notice.empty()) {
+            program.ShowMessage(tessaro::SystemText(folder.notice));
+        }
         services = std::make_unique<tessaro::Services>(
             tessaro::Services{program, settings, files, folder.folder, clock, *generator,
                               tessaro::SystemServices{*registry, processes, shell}});

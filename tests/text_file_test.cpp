@@ -185,6 +185,91 @@ TEST(ReplacementFileTest, AFileOfAnotherAccountIsRefusedForPermission) {
 }
 #endif
 
+#ifndef _WIN32
+// A save through links replaces the file the last link names, in that file's
+// own folder, as a careful editor does: the links stay links, and neither
+// folder keeps a temporary file.
+TEST(ReplacementFileTest, WritesThroughAChainOfLinks) {
+    TempDir dir;
+    fs::create_directories(dir / "settings");
+    fs::create_directories(dir / "data");
+    dir.Write("data/horse.dat", "old\r\n");
+    fs::create_symlink("../data/horse.dat", dir / "settings/middle.dat");
+    fs::create_symlink(dir / "settings/middle.dat", dir / "settings/horse.dat");
+    EXPECT_EQ(FinalTarget(dir / "settings/horse.dat").lexically_normal(),
+              (dir / "data/horse.dat").lexically_normal());
+
+    TextFileSlot slot;
+    WriteTextFile(slot, dir / "settings/horse.dat", std::vector<std::string>{"new"});
+    EXPECT_EQ(dir.Read("data/horse.dat"), "new\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "settings/horse.dat"));
+    EXPECT_TRUE(fs::is_symlink(dir / "settings/middle.dat"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "data"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "settings"), fs::directory_iterator()), 2);
+
+    // A link whose target is missing: the target is made, the link stays.
+    fs::create_symlink(dir / "data/speed.dat", dir / "settings/speed.dat");
+    WriteTextFile(slot, dir / "settings/speed.dat", std::vector<std::string>{".05"});
+    EXPECT_EQ(dir.Read("data/speed.dat"), ".05\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "settings/speed.dat"));
+
+    // A loop of links is no file: refused, naming the path.
+    fs::create_symlink(dir / "settings/loop2.dat", dir / "settings/loop1.dat");
+    fs::create_symlink(dir / "settings/loop1.dat", dir / "settings/loop2.dat");
+    const RuntimeError loop = CatchRuntimeError(
+        [&] { WriteTextFile(slot, dir / "settings/loop1.dat", std::vector<std::string>{"x"}); });
+    EXPECT_EQ(loop.kind(), ErrorKind::CannotOpenForWriting);
+    EXPECT_EQ(loop.path(), dir / "settings/loop1.dat");
+}
+
+TEST(OpenForReadingTest, ABrokenLinkIsNamedWithItsMissingTarget) {
+    TempDir dir;
+    fs::create_symlink(dir / "cloud/horse.dat", dir / "horse.dat");
+    const RuntimeError error = CatchRuntimeError([&] { OpenForReading(dir / "horse.dat"); });
+    EXPECT_EQ(error.kind(), ErrorKind::FileNotFound);
+    EXPECT_EQ(error.reason(),
+              "a link to the missing \"" + (dir / "cloud/horse.dat").string() + "\"");
+}
+#endif
+
+// A new file goes in place only where nothing is yet, carrying the time given;
+// whatever is there (a file, a broken link) stays as it was.
+TEST(ReplacementFileTest, ANewFileNeverReplacesWhatIsThere) {
+    TempDir dir;
+    const auto time = fs::file_time_type::clock::now() - std::chrono::hours(100);
+    ReplacementFile fresh(dir / "license.txt");
+    fresh.Append("Terms\r\n");
+    EXPECT_TRUE(fresh.CommitAsNew(time));
+    EXPECT_EQ(dir.Read("license.txt"), "Terms\r\n");
+    EXPECT_EQ(fs::last_write_time(dir / "license.txt"), time);
+
+    // Something came between the check and the copy: it stays.
+    ReplacementFile late(dir / "horse.dat");
+    dir.Write("horse.dat", "saved\r\n");
+    late.Append("shipped\r\n");
+    EXPECT_FALSE(late.CommitAsNew(time));
+    EXPECT_EQ(dir.Read("horse.dat"), "saved\r\n");
+    EXPECT_EQ(dir.EntryCount(), 2u) << "a temporary file was left behind";
+#ifndef _WIN32
+    ReplacementFile overLink(dir / "speed.dat");
+    fs::create_symlink(dir / "missing.dat", dir / "speed.dat");
+    overLink.Append(".05\r\n");
+    EXPECT_FALSE(overLink.CommitAsNew(time));
+    EXPECT_TRUE(fs::is_symlink(dir / "speed.dat"));
+    EXPECT_FALSE(fs::exists(dir / "missing.dat"));
+    EXPECT_EQ(dir.EntryCount(), 3u);
+#endif
+}
+
+// Whether a folder takes new files is tried, not guessed, and the try leaves
+// nothing behind.
+TEST(WhyFolderTakesNoNewFilesTest, TriesAndTellsTheSystemsReason) {
+    TempDir dir;
+    EXPECT_EQ(WhyFolderTakesNoNewFiles(dir.path()), std::nullopt);
+    EXPECT_EQ(dir.EntryCount(), 0u);
+    EXPECT_EQ(WhyFolderTakesNoNewFiles(dir / "missing"), "No such file or directory");
+}
+
 // A save that was killed leaves its temporary file; the next save of the same
 // file removes those whose process has gone, and any older than a day. A save
 // in progress in a running process, and files of other names, stay.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -40,7 +41,7 @@ fs::path UserConfigFolder(const std::string& name) {
 #ifdef _WIN32
     const wchar_t* appData = _wgetenv(L"APPDATA");
     if (appData == nullptr || *appData == L'\0' || !fs::path(appData).is_absolute()) {
-        return {};
+        throw std::runtime_error("APPDATA names no folder");
     }
     return fs::path(appData) / name;
 #else
@@ -48,15 +49,18 @@ fs::path UserConfigFolder(const std::string& name) {
         config != nullptr && fs::path(config).is_absolute()) {
         return fs::path(config) / name;
     }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        const passwd* entry = ::getpwuid(::getuid());
-        home = entry != nullptr ? entry->pw_dir : nullptr;
+    if (const char* home = std::getenv("HOME"); home != nullptr && fs::path(home).is_absolute()) {
+        return fs::path(home) / ".config" / name;
     }
-    if (home == nullptr || !fs::path(home).is_absolute()) {
-        return {};
+    // A HOME that is unset, empty or relative names no place; the account's own
+    // entry still may.
+    if (const passwd* entry = ::getpwuid(::getuid());
+        entry != nullptr && entry->pw_dir != nullptr && fs::path(entry->pw_dir).is_absolute()) {
+        return fs::path(entry->pw_dir) / ".config" / name;
     }
-    return fs::path(home) / ".config" / name;
+    throw std::runtime_error(
+        "the system names no home folder: HOME is not an absolute path, and the account's "
+        "entry in the user database names none");
 #endif
 }
 

@@ -9,9 +9,11 @@ namespace tessaro {
 // directory is. The settings and licence files live there.
 std::filesystem::path ProgramDirectory();
 
-// The folder `name` inside the user's configuration folder: $XDG_CONFIG_HOME
-// (when it is an absolute path) or else ~/.config on Linux, %APPDATA% on
-// Windows. Empty when the system names no such folder.
+// The folder `name` inside the user's configuration folder: on Linux
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config, where ~ is $HOME
+// when that is an absolute path and else the home folder of the account's entry
+// in the user database; on Windows %APPDATA%. Throws std::runtime_error saying
+// why when the system names no such folder.
 std::filesystem::path UserConfigFolder(const std::string& name);
 
 // True when `path` names an existing ordinary file; folders do not count, and on

@@ -184,31 +184,74 @@ int CloseFd(int fd) {
 #endif
 }
 
-bool ReplaceWith(const fs::path& temporary, const fs::path& target) {
 #ifdef _WIN32
-    // The new file keeps the old one's hidden and system marks, as it keeps its
-    // permissions elsewhere.
-    const DWORD old = GetFileAttributesW(target.c_str());
-    if (old != INVALID_FILE_ATTRIBUTES) {
-        const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-        if (kept != 0) {
-            SetFileAttributesW(temporary.c_str(), kept);
-        }
-    }
-    return MoveFileExW(temporary.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+// The new file is hidden (or a system file) only when the old one was: the
+// temporary file's own hidden mark goes.
+bool TakeMarks(const fs::path& temporary, DWORD marks) {
+    return SetFileAttributesW(temporary.c_str(), marks != 0 ? marks : FILE_ATTRIBUTE_NORMAL) != 0;
+}
 #else
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        return false;
-    }
-    // Make the rename itself durable; a folder that cannot be synced is no error.
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+// Makes a rename into `folder` durable; a folder that cannot be synced is no
+// error.
+void SyncFolder(const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+#endif
+
+bool ReplaceWith(const fs::path& temporary, const fs::path& target) {
+#ifdef _WIN32
+    // The new file keeps the old one's hidden and system marks, as it keeps its
+    // permissions elsewhere.
+    const DWORD old = GetFileAttributesW(target.c_str());
+    const DWORD kept =
+        old != INVALID_FILE_ATTRIBUTES ? old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0;
+    return TakeMarks(temporary, kept) &&
+           MoveFileExW(temporary.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    SyncFolder(target);
     return true;
+#endif
+}
+
+enum class Placed { Yes, SomethingThere, Failed };
+
+// Renames the temporary file to `target` only where nothing is at `target`.
+Placed PlaceAsNew(const fs::path& temporary, const fs::path& target) {
+#ifdef _WIN32
+    if (!TakeMarks(temporary, 0)) {
+        return Placed::Failed;
+    }
+    if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+        return Placed::Yes;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Placed::SomethingThere
+                                                                       : Placed::Failed;
+#else
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        SyncFolder(target);
+        return Placed::Yes;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno == EEXIST ? Placed::SomethingThere : Placed::Failed;
+    }
+    // A file system that cannot rename without replacing: a second name for
+    // the file fails just as well when something has the name already.
+    if (::link(temporary.c_str(), target.c_str()) != 0) {
+        return errno == EEXIST ? Placed::SomethingThere : Placed::Failed;
+    }
+    ::unlink(temporary.c_str());
+    SyncFolder(target);
+    return Placed::Yes;
 #endif
 }
 
@@ -245,7 +288,10 @@ std::unique_ptr<ByteSource> OpenForReading(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) {
-        throw RuntimeError(ErrorKind::FileNotFound, path);
+        const fs::path target = FinalTarget(path);
+        throw RuntimeError(
+            ErrorKind::FileNotFound, path,
+            target == path ? std::string() : "a link to the missing \"" + target.string() + "\"");
     }
     if (error) {
         throw RuntimeError(ErrorKind::CannotOpenForReading, path, error.message());
@@ -264,24 +310,65 @@ std::unique_ptr<ByteSource> OpenForReading(const fs::path& path) {
     return std::make_unique<FileSource>(file, path);
 }
 
-ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
+fs::path FinalTarget(const fs::path& path) {
+    fs::path current = path;
+    // As many links in a row as the system itself follows; a longer chain (a
+    // loop) is left for opening the file to report.
+    for (int link = 0; link < 40; ++link) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error)) || error) {
+            return current;
+        }
+        const fs::path next = fs::read_symlink(current, error);
+        if (error) {
+            return current;
+        }
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current;
+}
+
+std::optional<std::string> WhyFolderTakesNoNewFiles(const fs::path& folder) {
+    std::random_device entropy;
+    std::mt19937_64 names(entropy());
+    // Named as a save's temporary file is, so that one a killed start left
+    // behind goes with those.
+    const fs::path probe = TemporaryNameFor(folder / "agree.dat", names);
+    const int fd = CreateExclusive(probe, 0600);
+    if (fd < 0) {
+        return ErrnoText(errno);
+    }
+    CloseFd(fd);
     std::error_code error;
-    const fs::file_status status = fs::status(target_, error);
+    fs::remove(probe, error);
+    if (error) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+ReplacementFile::ReplacementFile(fs::path target)
+    : target_(std::move(target)), file_(FinalTarget(target_)) {
+    std::error_code error;
+    const fs::file_status status = fs::status(file_, error);
     int mode = 0666;
     if (status.type() != fs::file_type::not_found) {
+        if (error) {
+            Fail(error.message());
+        }
         if (status.type() != fs::file_type::regular) {
             Fail("not an ordinary file");
         }
-        if (const std::optional<std::string> why = WhyNotWritable(target_)) {
+        if (const std::optional<std::string> why = WhyNotWritable(file_)) {
             Fail(*why);
         }
         mode = static_cast<int>(status.permissions() & fs::perms::all);
     }
-    RemoveStaleTemporaries(target_);
+    RemoveStaleTemporaries(file_);
     std::random_device entropy;
     std::mt19937_64 names(entropy());
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-        temporary_ = TemporaryNameFor(target_, names);
+        temporary_ = TemporaryNameFor(file_, names);
         fd_ = CreateExclusive(temporary_, mode);
         if (fd_ < 0 && errno != EEXIST) {
             break;
@@ -292,7 +379,11 @@ ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
         temporary_.clear();
         Fail(ErrnoText(cause));
     }
-#ifndef _WIN32
+#ifdef _WIN32
+    // A leading dot hides nothing on Windows. Hiding is a courtesy: a file
+    // that cannot be hidden is saved all the same.
+    SetFileAttributesW(temporary_.c_str(), FILE_ATTRIBUTE_HIDDEN);
+#else
     // The new file keeps the old one's permissions whatever the umask says.
     if (status.type() != fs::file_type::not_found) {
         ::fchmod(fd_, static_cast<mode_t>(mode));
@@ -306,7 +397,9 @@ ReplacementFile::~ReplacementFile() {
 
 void ReplacementFile::Fail(const std::string& reason) {
     RemoveTemporary();
-    throw RuntimeError(ErrorKind::CannotOpenForWriting, target_, reason);
+    throw RuntimeError(
+        ErrorKind::CannotOpenForWriting, target_,
+        file_ == target_ ? reason : "a link to \"" + file_.string() + "\": " + reason);
 }
 
 void ReplacementFile::RemoveTemporary() noexcept {
@@ -321,8 +414,24 @@ void ReplacementFile::RemoveTemporary() noexcept {
     }
 }
 
+void ReplacementFile::Append(std::string_view bytes) {
+    pending_ += bytes;
+    // A large file goes to disk as it comes, not all held in memory first.
+    if (pending_.size() >= 64 * 1024) {
+        WriteOut();
+    }
+}
+
+void ReplacementFile::WriteOut() {
+    if (!WriteAll(fd_, pending_)) {
+        Fail(ErrnoText(errno));
+    }
+    pending_.clear();
+}
+
 void ReplacementFile::Commit() {
-    if (!WriteAll(fd_, pending_) || !FlushToDisk(fd_)) {
+    WriteOut();
+    if (!FlushToDisk(fd_)) {
         Fail(ErrnoText(errno));
     }
     const int fd = fd_;
@@ -330,10 +439,38 @@ void ReplacementFile::Commit() {
     if (CloseFd(fd) != 0) {
         Fail(ErrnoText(errno));
     }
-    if (!ReplaceWith(temporary_, target_)) {
+    if (!ReplaceWith(temporary_, file_)) {
         Fail(RenameErrorText());
     }
     temporary_.clear();
+}
+
+bool ReplacementFile::CommitAsNew(fs::file_time_type modified) {
+    WriteOut();
+    if (!FlushToDisk(fd_)) {
+        Fail(ErrnoText(errno));
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (CloseFd(fd) != 0) {
+        Fail(ErrnoText(errno));
+    }
+    std::error_code error;
+    fs::last_write_time(temporary_, modified, error);
+    if (error) {
+        Fail(error.message());
+    }
+    switch (PlaceAsNew(temporary_, file_)) {
+        case Placed::Yes:
+            temporary_.clear();
+            return true;
+        case Placed::SomethingThere:
+            RemoveTemporary();
+            return false;
+        case Placed::Failed:
+            break;
+    }
+    Fail(RenameErrorText());
 }
 
 TextFileSlot::TextFileSlot() = default;

@@ -11,34 +11,58 @@
 namespace tessaro {
 
 // Opens a file for reading. Throws RuntimeError: FileNotFound when nothing is at
-// the path, CannotOpenForReading when it is not a readable ordinary file; the
-// source throws ReadFailed when a read ends before the end of the file.
+// the path (for a link to a missing file, the reason names the missing target),
+// CannotOpenForReading when it is not a readable ordinary file; the source
+// throws ReadFailed when a read ends before the end of the file.
 std::unique_ptr<ByteSource> OpenForReading(const std::filesystem::path& path);
+
+// The file that `path` finally names: the path itself, or, when it is a link,
+// the target of the last link of the chain. A relative target is taken from the
+// link's own folder.
+std::filesystem::path FinalTarget(const std::filesystem::path& path);
+
+// Whether `folder` takes new files, found by making a file in it and removing
+// it again: the system's reason when it does not (no permission, a read-only
+// file system, a missing folder), else nothing.
+std::optional<std::string> WhyFolderTakesNoNewFiles(const std::filesystem::path& folder);
 
 // A file being replaced: the text goes to a temporary file in the same folder,
 // and Commit() flushes it to disk and renames it over the old file in one step,
 // so a crash or a full disk leaves either the old file whole or the new one.
 // Destroying it uncommitted removes the temporary file and leaves the old file.
+// A link is written through: the file it finally names is replaced, in that
+// file's folder, and the link stays; the missing target of a link is created.
+// On Windows the temporary file is hidden, and the new file is hidden only
+// when the old one was.
 class ReplacementFile {
   public:
-    // Throws RuntimeError(CannotOpenForWriting) when the file is marked read-only,
-    // may not be written by this account, is not an ordinary file, or the
-    // temporary file cannot be created. Temporary files that earlier saves left
-    // behind when their process was killed are removed first.
+    // Throws RuntimeError(CannotOpenForWriting), naming `target`, when the file
+    // is marked read-only, may not be written by this account, is not an
+    // ordinary file, or the temporary file cannot be created; the reason names
+    // the link's target where there is one. Temporary files that earlier saves
+    // left behind when their process was killed are removed first.
     explicit ReplacementFile(std::filesystem::path target);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    void Append(std::string_view bytes) { pending_ += bytes; }
+    // Throws RuntimeError(CannotOpenForWriting) when the bytes cannot be written
+    // to the temporary file; the old file is then unchanged.
+    void Append(std::string_view bytes);
     // Throws RuntimeError(CannotOpenForWriting); the old file is then unchanged.
     void Commit();
+    // Puts the file in place as a new one that carries the modification time
+    // given, only where nothing (not even a link) is at the path yet: false when
+    // something is, which stays as it was. Throws as Commit does.
+    bool CommitAsNew(std::filesystem::file_time_type modified);
 
   private:
     [[noreturn]] void Fail(const std::string& reason);
+    void WriteOut();
     void RemoveTemporary() noexcept;
 
-    std::filesystem::path target_;
+    std::filesystem::path target_;  // the path the program names, for messages
+    std::filesystem::path file_;    // the file that is replaced: the link's target
     std::filesystem::path temporary_;
     int fd_ = -1;
     std::string pending_;

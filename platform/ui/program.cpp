@@ -44,11 +44,15 @@ void QtMessageBox::Show(const QString& text) {
 
 QString RunTimeErrorText(const std::exception& error) {
     // The error's own text names its kind and the file or field, for example
-    // "File not found: /path/horse.dat". It may quote a value in the files' code
-    // page next to a path in the system's encoding (UTF-8 on Linux, the code page
-    // on Windows), and a letter the code page cannot hold in UTF-8. Text that
-    // reads as UTF-8 is taken as such; anything else is in the code page.
-    const std::string_view text = error.what();
+    // "File not found: /path/horse.dat".
+    return SystemText(error.what());
+}
+
+QString SystemText(std::string_view text) {
+    // It may quote a value in the files' code page next to a path in the
+    // system's encoding (UTF-8 on Linux, the code page on Windows), and a letter
+    // the code page cannot hold in UTF-8. Text that reads as UTF-8 is taken as
+    // such; anything else is in the code page.
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     if (!utf8.hasError()) {

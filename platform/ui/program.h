@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace tessaro {
@@ -29,6 +30,10 @@ class QtMessageBox final : public MessageBox {
 // What a run-time error says in its message box: the kind of error and the file
 // or field concerned.
 QString RunTimeErrorText(const std::exception& error);
+
+// A text of the program's own that quotes paths in the system's encoding and
+// values in the files' code page, as a run-time error's does.
+QString SystemText(std::string_view text);
 
 // The running program: its message box, and its end. Ending is immediate: every
 // window is hidden at once, no window runs its closing behaviour, the event loops
