@@ -236,7 +236,9 @@ TEST(OpenForReadingTest, ABrokenLinkIsNamedWithItsMissingTarget) {
 // whatever is there (a file, a broken link) stays as it was.
 TEST(ReplacementFileTest, ANewFileNeverReplacesWhatIsThere) {
     TempDir dir;
-    const auto time = fs::file_time_type::clock::now() - std::chrono::hours(100);
+    // Whole seconds: Windows keeps file times to a tenth of a microsecond.
+    const auto time = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() -
+                                                               std::chrono::hours(100));
     ReplacementFile fresh(dir / "license.txt");
     fresh.Append("Terms\r\n");
     EXPECT_TRUE(fresh.CommitAsNew(time));

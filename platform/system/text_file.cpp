@@ -429,7 +429,7 @@ void ReplacementFile::WriteOut() {
     pending_.clear();
 }
 
-void ReplacementFile::Commit() {
+void ReplacementFile::Close() {
     WriteOut();
     if (!FlushToDisk(fd_)) {
         Fail(ErrnoText(errno));
@@ -439,6 +439,10 @@ void ReplacementFile::Commit() {
     if (CloseFd(fd) != 0) {
         Fail(ErrnoText(errno));
     }
+}
+
+void ReplacementFile::Commit() {
+    Close();
     if (!ReplaceWith(temporary_, file_)) {
         Fail(RenameErrorText());
     }
@@ -446,15 +450,7 @@ void ReplacementFile::Commit() {
 }
 
 bool ReplacementFile::CommitAsNew(fs::file_time_type modified) {
-    WriteOut();
-    if (!FlushToDisk(fd_)) {
-        Fail(ErrnoText(errno));
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    if (CloseFd(fd) != 0) {
-        Fail(ErrnoText(errno));
-    }
+    Close();
     std::error_code error;
     fs::last_write_time(temporary_, modified, error);
     if (error) {

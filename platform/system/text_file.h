@@ -59,6 +59,8 @@ class ReplacementFile {
   private:
     [[noreturn]] void Fail(const std::string& reason);
     void WriteOut();
+    // Writes what is pending, flushes it to disk and closes the temporary file.
+    void Close();
     void RemoveTemporary() noexcept;
 
     std::filesystem::path target_;  // the path the program names, for messages

@@ -470,6 +470,44 @@ TEST(ReplacementFileTest, KeepsTheFilesHiddenAndSystemMarks) {
     EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
+// A save's temporary file is hidden while it is written (a leading dot hides
+// nothing on Windows), and the file put in place is hidden only when the file
+// it replaces was: neither a replaced nor a new file takes the temporary file's
+// mark.
+TEST(ReplacementFileTest, TheTemporaryFileIsHiddenAndItsMarkDoesNotStay) {
+    const auto hidden = [](const fs::path& path) {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    };
+    TempDir dir;
+    dir.Write("horse.dat", "old\r\n");
+    {
+        ReplacementFile file(dir / "horse.dat");
+        std::vector<fs::path> temporaries;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().starts_with(".horse.dat.")) {
+                temporaries.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(temporaries.size(), 1u);
+        EXPECT_TRUE(hidden(temporaries[0]));
+        file.Append("new\r\n");
+        file.Commit();
+    }
+    EXPECT_EQ(dir.Read("horse.dat"), "new\r\n");
+    EXPECT_FALSE(hidden(dir / "horse.dat"));
+
+    TextFileSlot slot;
+    WriteTextFile(slot, dir / "speed.dat", std::vector<std::string>{".05"});
+    EXPECT_FALSE(hidden(dir / "speed.dat"));
+
+    ReplacementFile copy(dir / "agree.dat");
+    copy.Append("no\r\n");
+    ASSERT_TRUE(copy.CommitAsNew(fs::file_time_type::clock::now()));
+    EXPECT_FALSE(hidden(dir / "agree.dat"));
+    EXPECT_EQ(dir.EntryCount(), 3u);
+}
+
 // ---------------------------------------------------------------------------
 // The settings through the ANSI code page.
 
