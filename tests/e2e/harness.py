@@ -1058,6 +1058,12 @@ class Journey:
         self.current = InstalledSession(self.executable, self.desktop, name=self.name)
         return self.current
 
+    def desktop_env(self, window_manager=False):
+        """The environment of the journey's desktop, made now if need be: its
+        fresh home and XDG folders, for files a journey prepares there."""
+        self._desktop(window_manager)
+        return self.desktop.env
+
     def _desktop(self, window_manager):
         if self.desktop is None:
             self.desktop = Desktop(window_manager, name=self.name).__enter__()
