@@ -4,7 +4,8 @@ manager: the first start through the licence agreement; the setup window's
 odds and track name typed, filed, read back and carried to the next race,
 with the setup help on the way; a race from the last call for bets to the
 winner; the general help window and the About box; the licence refused in
-three ways; and the frame's Exit.
+three ways; the frame's Exit; and settings saved later in the user's own
+folder pointed out at start.
 
 Usage:
     /usr/bin/python3 tests/e2e/test_race_journeys.py \\
@@ -26,6 +27,7 @@ every check passed.
 import os
 import re
 import sys
+import time
 
 # No bytecode caches in the source tree.
 sys.dont_write_bytecode = True
@@ -877,6 +879,41 @@ def journey_frame_exit(journey):
         journey.check("the settings files are as they were", not changed, changed)
 
 
+def journey_settings_saved_later_elsewhere(journey):
+    """Beside the program, with a horse.dat saved later in the user's own
+    settings folder: one message at start names both folders, the later file
+    and what to do, as plain text; after OK the game goes on with the
+    settings beside the program, and the later file stays as it was."""
+    folder = os.path.join(journey.desktop_env()["XDG_CONFIG_HOME"], "tessaro")
+    os.makedirs(folder)
+    later = os.path.join(folder, "horse.dat")
+    saved = horse_file(NEW_ODDS, NEW_TRACK_NAME)
+    with open(later, "wb") as file:
+        file.write(saved)
+    # Saved an hour after the files the program will find beside itself.
+    when = time.time() + 3600
+    os.utime(later, (when, when))
+    with journey.session(files=PLAYED, window_manager=False) as session:
+        _, text = session.wait_message_box(20)
+        journey.check("the message names both folders and the later file",
+                      f'"{session.folder}"' in text and f'"{folder}"' in text
+                      and "holds horse.dat saved later" in text, text)
+        journey.check("and says what to do", "copy horse.dat from" in text
+                      and '"File SetUp Information"' in text, text)
+        journey.check("before the frame opens", session.frame() is None)
+        session.answer_message_box()
+        FrameAtStart(session)
+        check_no_message_box(journey, session, "after the message")
+        session.press_menu("Start")
+        race = session.wait_mdi_child(TRACK_NAME)
+        journey.check("the race takes the track name beside the program", race is not None)
+        session.press_menu("Exit")
+        session.wait_mdi_child_gone(TRACK_NAME)
+        end_by_frame_exit(journey, session)
+    with open(later, "rb") as file:
+        journey.check("the later horse.dat stays as it was", file.read() == saved)
+
+
 JOURNEYS = [
     journey_first_start,
     journey_setup_round_trip,
@@ -884,6 +921,7 @@ JOURNEYS = [
     journey_help_and_about,
     journey_licence_refused,
     journey_frame_exit,
+    journey_settings_saved_later_elsewhere,
 ]
 
 if __name__ == "__main__":
