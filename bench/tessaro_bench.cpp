@@ -388,6 +388,17 @@ bool MeasureLargeFiles(const std::filesystem::path& folder, int mb, Program& pro
             refused = true;
         }
     });
+    // Megabytes of blanks before the first odds value: refused as soon as they
+    // pass a value's limit.
+    write("horse.dat", "", ' ');
+    bool blanksRefused = false;
+    const StepCost blanks = Measure([&] {
+        try {
+            files.LoadRaceSettings(settings);
+        } catch (const RuntimeError& error) {
+            blanksRefused = error.kind() == ErrorKind::ValueTooLong;
+        }
+    });
     // A horse speed of megabytes that is not a number: refused, quoting its start.
     const Value delay(std::string(bytes, 'x'));
     QString message;
@@ -415,10 +426,11 @@ bool MeasureLargeFiles(const std::filesystem::path& folder, int mb, Program& pro
     Print(("horse_dat_" + size + "_tail_peak_growth_mb").c_str(), tail.peakGrowthMb);
     Print(("track_name_" + size + "_refused_ms").c_str(), track.ms);
     Print(("track_name_" + size + "_peak_growth_mb").c_str(), track.peakGrowthMb);
+    Print(("leading_blanks_" + size + "_refused_ms").c_str(), blanks.ms);
     Print(("delay_" + size + "_refused_ms").c_str(), speed.ms);
     Print(("licence_" + size + "_refused_ms").c_str(), licence.cost.ms);
     Print(("licence_" + size + "_refused_peak_growth_mb").c_str(), licence.cost.peakGrowthMb);
-    return refused && message.size() < 200 && licence.refusedForSize;
+    return refused && blanksRefused && message.size() < 200 && licence.refusedForSize;
 }
 
 // The largest licence the gate takes, in the shapes that cost it most: short
