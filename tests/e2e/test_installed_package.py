@@ -21,7 +21,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
-from harness import ACCEPT_OPTION, DATA_FILES, FRAME_MENU, settle, wait_until  # noqa: E402
+from harness import (ACCEPT_OPTION, DATA_FILES, FRAME_MENU, STEP_SECONDS, settle,  # noqa: E402
+                     wait_until)
 
 TRACK_NAME = "Installed Downs"
 STEP_DELAY = ".002"
@@ -45,17 +46,17 @@ def read(path):
 
 def type_into(session, box, text):
     session.click_node(box)
-    settle(lambda: "focused" in session.states(box), 3)
+    settle(lambda: "focused" in session.states(box))
     session.key("ctrl+a")
     session.type_text(text)
-    settle(lambda: session.text_of(box) == text, 3)
+    settle(lambda: session.text_of(box) == text)
 
 
 def journey_installed_for_a_new_user(journey):
     defaults = journey.data_dir
     with journey.installed_session() as session:
         folder = session.folder
-        licence = wait_until(lambda: session.top_level("License"), 20,
+        licence = wait_until(lambda: session.top_level("License"), STEP_SECONDS,
                              "the licence window shows", session=session)
         journey.check("the first start shows the licence gate", licence is not None)
         journey.check("it made the user's settings folder with the four files",
@@ -67,7 +68,8 @@ def journey_installed_for_a_new_user(journey):
 
         session.click_node(session.wait_for("radio button", ACCEPT_OPTION, root=licence))
         session.click_node(session.wait_for("push button", "Next >", root=licence))
-        wait_until(lambda: session.frame() is not None, 20, "the frame shows", session=session)
+        wait_until(lambda: session.frame() is not None, STEP_SECONDS, "the frame shows",
+                   session=session)
         session.wait_menu(FRAME_MENU)
         wm_class = desktop_entry_key("StartupWMClass")
         frame_window = session.x_window(session.frame())
@@ -85,7 +87,7 @@ def journey_installed_for_a_new_user(journey):
         type_into(session, session.wait_for("text", "Horse Speed", root=setup), STEP_DELAY)
         session.click_node(session.find("push button", "File SetUp Information", root=setup))
         horse = os.path.join(folder, "horse.dat")
-        settle(lambda: read(horse).endswith(f"{TRACK_NAME}\r\n".encode()), 5)
+        settle(lambda: read(horse).endswith(f"{TRACK_NAME}\r\n".encode()))
         journey.check("the setup's save changes the user's horse.dat",
                       read(horse).endswith(f"{TRACK_NAME}\r\n".encode()), read(horse))
         journey.check("and the user's speed.dat",
@@ -109,7 +111,7 @@ def journey_installed_for_a_new_user(journey):
         session.wait_mdi_child_gone(TRACK_NAME)
         session.wait_menu(FRAME_MENU)
         session.press_menu("Exit")
-        status = session.wait_exit(10)
+        status = session.wait_exit()
         journey.check("the frame's Exit ends the program with status 0", status == 0,
                       session.describe_exit())
         journey.check("nothing is reported on the standard error", not session.stderr_faults(),
@@ -117,4 +119,4 @@ def journey_installed_for_a_new_user(journey):
 
 
 if __name__ == "__main__":
-    sys.exit(harness.main([journey_installed_for_a_new_user], seconds_per_journey=120))
+    sys.exit(harness.main([journey_installed_for_a_new_user]))
