@@ -48,14 +48,7 @@ class GameRig {
         return frame->Find<Form1>();
     }
 
-    // The frame's sub-window around a child, past its scrolling client area.
-    static QMdiSubWindow* SubWindow(QWidget* child) {
-        QWidget* w = child->parentWidget();
-        while (w != nullptr && qobject_cast<QMdiSubWindow*>(w) == nullptr) {
-            w = w->parentWidget();
-        }
-        return qobject_cast<QMdiSubWindow*>(w);
-    }
+    static QMdiSubWindow* SubWindow(QWidget* child) { return SubWindowOf(child); }
 
     TempDir dir;
     TestProgram test;

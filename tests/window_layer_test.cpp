@@ -261,14 +261,7 @@ class FrameRig {
         SettleEvents();
     }
 
-    // The frame's sub-window around a child, past its scrolling client area.
-    static QMdiSubWindow* Sub(QWidget* child) {
-        QWidget* w = child != nullptr ? child->parentWidget() : nullptr;
-        while (w != nullptr && qobject_cast<QMdiSubWindow*>(w) == nullptr) {
-            w = w->parentWidget();
-        }
-        return qobject_cast<QMdiSubWindow*>(w);
-    }
+    static QMdiSubWindow* Sub(QWidget* child) { return testing::SubWindowOf(child); }
 
     // Titles of the open children in the order of the area's list, with a *
     // after each maximised one.
