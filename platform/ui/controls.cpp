@@ -219,10 +219,16 @@ constexpr char kLightSchemeProperty[] = "tessaroLightScheme";
 // The standard light scheme, whole, so that a window drawn in it draws its
 // buttons and frames in it too.
 QPalette StandardScheme() {
-    //               window text, button,      light,  dark,           mid,
-    QPalette scheme(kBlack, kButtonFace, kWhite, kAppWorkspace, QColor(160, 160, 160),
-                    //  text, bright text, base, window
-                    kBlack, kWhite, kWhite, kButtonFace);
+    const QColor& windowText = kBlack;
+    const QColor& button = kButtonFace;
+    const QColor& light = kWhite;
+    const QColor& dark = kAppWorkspace;
+    const QColor mid(160, 160, 160);
+    const QColor& text = kBlack;
+    const QColor& brightText = kWhite;
+    const QColor& base = kWhite;
+    const QColor& window = kButtonFace;
+    QPalette scheme(windowText, button, light, dark, mid, text, brightText, base, window);
     scheme.setColor(QPalette::ButtonText, kBlack);
     scheme.setColor(QPalette::Midlight, QColor(227, 227, 227));
     scheme.setColor(QPalette::Shadow, QColor(105, 105, 105));
