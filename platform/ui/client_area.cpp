@@ -24,6 +24,12 @@ ClientArea::ClientArea(MdiChild& child) : child_(child) {
             [this](QWidget*, QWidget* now) { ShowFocused(now); });
 }
 
+ClientArea::~ClientArea() {
+    // The child goes with the area: it no longer reports to it meanwhile.
+    disconnect(qApp, nullptr, this, nullptr);
+    child_.removeEventFilter(this);
+}
+
 bool ClientArea::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &child_ && event->type() == QEvent::WindowTitleChange) {
         setWindowTitle(child_.windowTitle());

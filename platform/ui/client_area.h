@@ -19,6 +19,7 @@ class ClientArea final : public QScrollArea {
 
   public:
     explicit ClientArea(MdiChild& child);
+    ~ClientArea() override;
 
     MdiChild& Child() const noexcept { return child_; }
     // The child's design changed its size (a zoom, a screen of another DPI):
