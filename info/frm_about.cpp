@@ -42,6 +42,10 @@ frmAbout::frmAbout(Backdrop& backdrop, Program& program, SystemServices& system)
       system_(system) {
     setObjectName("frmAbout");
     setFont(MakeFont(kDefaultFont));
+    // Its black texts, blue link, grey picture and etched rule are drawn for a
+    // light face: on a dark desktop the box keeps it, rather than show them on
+    // light patches of a dark box.
+    KeepLightScheme(*this);
     SetColours(*this, SystemColour::ButtonFace, SystemColour::ButtonText);
 
     // clang-format off

@@ -53,7 +53,9 @@ std::unique_ptr<frmAgree> frmAgree::Load(Program& program, TextFileSlot& files,
 
 frmAgree::frmAgree(Program& program, AgreementFiles files, std::function<void()> accepted,
                    const std::string& licenseText)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A dialog of fixed size to the window manager: no window manager offers
+    // to maximise a window that cannot grow.
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       program_(program),
       files_(std::move(files)),
@@ -62,7 +64,7 @@ frmAgree::frmAgree(Program& program, AgreementFiles files, std::function<void()>
     setWindowTitle("License");
     setFont(MakeFont(kDefaultFont));
     SetColours(*this, SystemColour::ButtonFace, SystemColour::ButtonText);
-    resize(TwipsSize(*this, kClientWidth, kClientHeight));
+    setFixedSize(TwipsSize(*this, kClientWidth, kClientHeight));
 
     // In tab order.
     // clang-format off
@@ -106,6 +108,22 @@ void frmAgree::NextClicked() {
 
 void frmAgree::CancelClicked() {
     program_.End(0);
+}
+
+void frmAgree::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The program's only window is never minimised or maximised: minimised,
+    // it would vanish from a desktop without a task bar. Where a window
+    // manager offers either all the same, the window comes straight back.
+    if (event->type() == QEvent::WindowStateChange && (isMinimized() || isMaximized())) {
+        QMetaObject::invokeMethod(this, &frmAgree::ShowNormal, Qt::QueuedConnection);
+    }
+}
+
+void frmAgree::ShowNormal() {
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void frmAgree::closeEvent(QCloseEvent* event) {

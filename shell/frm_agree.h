@@ -36,6 +36,7 @@ class frmAgree final : public QWidget {
                                           std::function<void()> accepted);
 
   protected:
+    void changeEvent(QEvent* event) override;
     // The close box ends the program; nothing is written.
     void closeEvent(QCloseEvent* event) override;
 
@@ -54,6 +55,7 @@ class frmAgree final : public QWidget {
 
     void NextClicked();
     void CancelClicked();
+    void ShowNormal();
 
     Program& program_;
     AgreementFiles files_;

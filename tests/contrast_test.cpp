@@ -3,7 +3,9 @@
 // of every control stands out from its background by at least 4.5 to 1, the
 // usual accessibility threshold. The only exceptions are lane numbers whose
 // colours the design itself sets on both sides; those must keep exactly the
-// design's colours under every theme.
+// design's colours under every theme. Option buttons' circles and dots stand
+// out by 3 to 1, the threshold for the parts of a control; no label shows a
+// patch of another colour where the design puts it on its window's face.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -116,6 +120,41 @@ const std::map<QString, std::pair<QColor, QColor>> kDesignedPairs = {
     {"LaneNumber(7)", {kWhite, kMagenta}},   {"RowNumber(7)", {kWhite, kMagenta}},
 };
 
+// The pixels of an option button's indicator, drawn checked or not.
+QImage Indicator(QRadioButton& option, bool checked) {
+    option.setChecked(checked);
+    QStyleOptionButton style;
+    style.initFrom(&option);
+    const QRect box =
+        option.style()->subElementRect(QStyle::SE_RadioButtonIndicator, &style, &option);
+    const QImage image = option.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    return image.copy(QRect((box.topLeft() * ratio), box.size() * ratio));
+}
+
+// The most any pixel of the image stands out from a colour.
+double MostContrast(const QImage& image, const QColor& against) {
+    double most = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            most = std::max(most, Contrast(image.pixelColor(x, y), against));
+        }
+    }
+    return most;
+}
+
+// An option button's circle stands out from the window behind it, and its dot
+// from the circle it fills.
+void ExpectVisibleIndicator(QRadioButton& option) {
+    const bool wasChecked = option.isChecked();
+    const QImage empty = Indicator(option, false);
+    const QImage dotted = Indicator(option, true);
+    option.setChecked(wasChecked);
+    EXPECT_GE(MostContrast(empty, BackgroundBehind(option)), 3.0) << "the circle";
+    const QPoint centre(empty.width() / 2, empty.height() / 2);
+    EXPECT_GE(Contrast(dotted.pixelColor(centre), empty.pixelColor(centre)), 3.0) << "the dot";
+}
+
 // Restores the application's palette when a case ends.
 class PaletteScope {
   public:
@@ -150,6 +189,17 @@ TEST(ContrastTest, EveryTextStandsOutUnderALightAndADarkTheme) {
                     << "text " << shown.text.name().toStdString() << " on "
                     << shown.background.name().toStdString();
             }
+            for (QRadioButton* option : window->findChildren<QRadioButton*>()) {
+                SCOPED_TRACE(option->objectName().toStdString());
+                ExpectVisibleIndicator(*option);
+            }
+            // An empty label shows nothing, not a patch of its own colour.
+            for (const QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->text().isEmpty() && label->pixmap().isNull()) {
+                    SCOPED_TRACE(label->objectName().toStdString());
+                    EXPECT_EQ(BackgroundBehind(*label), BackgroundBehind(*label->parentWidget()));
+                }
+            }
         };
         StartRig start;
         ASSERT_TRUE(start.Start());
@@ -167,6 +217,14 @@ TEST(ContrastTest, EveryTextStandsOutUnderALightAndADarkTheme) {
                                       static_cast<QWidget*>(rig.frame->Find<frmHelp1>()),
                                       static_cast<QWidget*>(rig.frame->Find<frmAbout>())}) {
             check(window);
+        }
+        // The About box's labels all stand on the box's own face.
+        const QWidget* about = rig.frame->Find<frmAbout>();
+        for (const QLabel* label : about->findChildren<QLabel*>()) {
+            if (label->pixmap().isNull()) {
+                SCOPED_TRACE(label->objectName().toStdString());
+                EXPECT_EQ(BackgroundBehind(*label), BackgroundBehind(*about));
+            }
         }
     }
 }

@@ -48,9 +48,7 @@ class GameRig {
         return frame->Find<Form1>();
     }
 
-    static QMdiSubWindow* SubWindow(QWidget* child) {
-        return qobject_cast<QMdiSubWindow*>(child->parentWidget());
-    }
+    static QMdiSubWindow* SubWindow(QWidget* child) { return SubWindowOf(child); }
 
     TempDir dir;
     TestProgram test;

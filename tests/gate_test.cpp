@@ -55,8 +55,9 @@ TEST(GateTest, OnlyNoHoldsTheProgramAtTheGate) {
     }
 }
 
-// The window as designed: a top-level window with a close box but no minimise
-// or maximise box, centred, its controls where the design puts them, no option
+// The window as designed: a top-level dialog of fixed size with a close box but
+// no minimise or maximise box, which no window manager keeps minimised or
+// maximised, centred, its controls where the design puts them, no option
 // selected, no default or cancel button, the focus and caret at the start of
 // the licence text.
 TEST(GateTest, TheWindowMatchesTheDesign) {
@@ -72,8 +73,9 @@ TEST(GateTest, TheWindowMatchesTheDesign) {
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(gate->windowType(), Qt::Dialog);
     EXPECT_EQ(gate->size(), TwipsSize(*gate, 9420, 8490));
-    EXPECT_NE(gate->minimumSize(), gate->maximumSize()) << "the window is sizable";
+    EXPECT_EQ(gate->minimumSize(), gate->maximumSize()) << "a window manager offers no maximise";
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((gate->frameGeometry().center() - screen.center()).manhattanLength(), 1);
     EXPECT_EQ(gate->palette().color(QPalette::Window),
@@ -128,13 +130,35 @@ TEST(GateTest, TheWindowMatchesTheDesign) {
     EXPECT_EQ(ControlNamed<QPlainTextEdit>(gate, "Text1")->verticalScrollBarPolicy(),
               Qt::ScrollBarAlwaysOn);
 
-    // Resizing moves no control.
+    // A resize asked for changes neither the window nor any control.
+    const QSize designed = gate->size();
     gate->resize(gate->width() + 200, gate->height() + 100);
+    EXPECT_EQ(gate->size(), designed);
     EXPECT_EQ(TwipsGeometry(*ControlNamed<QPushButton>(gate, "Command2")),
               (TwipsRect{4920, 7200, 1575, 615}));
     EXPECT_EQ(
         ControlNamed<QPushButton>(gate, "Command2")->pos(),
         QPoint(TwipsToPixels(4920, gate->logicalDpiX()), TwipsToPixels(7200, gate->logicalDpiY())));
+}
+
+// A window manager that minimises or maximises the window all the same gets it
+// straight back as it was: the program's only window never leaves the screen.
+TEST(GateTest, MinimisedOrMaximisedTheWindowComesStraightBack) {
+    for (const auto& [what, change] : std::vector<std::pair<const char*, void (QWidget::*)()>>{
+             {"minimised", &QWidget::showMinimized}, {"maximised", &QWidget::showMaximized}}) {
+        SCOPED_TRACE(what);
+        StartRig rig("no\r\n", "Text");
+        ASSERT_TRUE(rig.Start());
+        frmAgree* gate = rig.startup.Gate();
+        ASSERT_NE(gate, nullptr);
+        const QSize designed = gate->size();
+        (gate->*change)();
+        SettleEvents();
+        EXPECT_EQ(gate->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), 0);
+        EXPECT_TRUE(gate->isVisible());
+        EXPECT_EQ(gate->size(), designed);
+        EXPECT_FALSE(rig.test.program.Ending());
+    }
 }
 
 // An empty license.txt is no error: the gate shows an empty text and works.

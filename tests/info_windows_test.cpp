@@ -4,6 +4,7 @@
 // information button.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -287,9 +288,10 @@ TEST(HelpWindowTest, TheSetupHelpWindowReopensAfresh) {
     EXPECT_EQ(ControlNamed<QLabel>(second, "Label5")->text(), kSampleSpeeds);
 }
 
-// A click on a link hands the shell exactly the caption the label shows then;
-// other buttons do nothing.
-TEST(LinkLabelTest, AClickOpensExactlyTheCaption) {
+// A click on a link, or a screen reader's press of it, hands the shell exactly
+// the caption the label shows then; other buttons do nothing. To a screen
+// reader the link is named by its caption and, like any label, takes no focus.
+TEST(LinkLabelTest, AClickOrAPressOpensExactlyTheCaption) {
     struct Case {
         const char* window;
         std::function<QLabel*(GameRig&)> open;
@@ -320,6 +322,19 @@ TEST(LinkLabelTest, AClickOpensExactlyTheCaption) {
         QTest::mouseClick(link, Qt::LeftButton);
         EXPECT_EQ(rig.system.shell.opened,
                   (std::vector<std::string>{c.address, "http://changed.example/x?y=1&z=\"2\""}));
+
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(link);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->text(QAccessible::Name), link->text());
+        EXPECT_FALSE(reader->state().focusable);
+        EXPECT_EQ(link->focusPolicy(), Qt::NoFocus);
+        QAccessibleActionInterface* actions = reader->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        rig.system.shell.opened.clear();
+        link->setText(QString::fromStdString(c.address));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(rig.system.shell.opened, std::vector<std::string>{c.address});
         EXPECT_TRUE(rig.test.messages.empty());
     }
 }

@@ -198,9 +198,9 @@ TEST(ScreenReaderTest, EveryWindowIsAnnouncedByItsCaption) {
     ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
     ControlNamed<QAction>(rig.frame->Find<frmSetUp>(), "mnuhelp")->trigger();
     for (QMdiSubWindow* sub : rig.frame->Area().subWindowList()) {
-        SCOPED_TRACE(sub->widget()->objectName().toStdString());
+        SCOPED_TRACE(sub->findChild<MdiChild*>()->objectName().toStdString());
         EXPECT_EQ(role(sub), QAccessible::Window);
-        EXPECT_EQ(name(sub), sub->widget()->windowTitle().toStdString());
+        EXPECT_EQ(name(sub), sub->findChild<MdiChild*>()->windowTitle().toStdString());
     }
     rig.frame->Area().setActiveSubWindow(GameRig::SubWindow(rig.frame->Find<frmWelcome>()));
     ControlNamed<QAction>(rig.frame, "mnuabout")->trigger();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -43,6 +44,16 @@ inline void SettleEvents() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+// The frame's sub-window around a child window, past the client area that
+// scrolls it; null for a widget outside the frame.
+inline QMdiSubWindow* SubWindowOf(const QWidget* child) {
+    QWidget* w = child != nullptr ? child->parentWidget() : nullptr;
+    while (w != nullptr && qobject_cast<QMdiSubWindow*>(w) == nullptr) {
+        w = w->parentWidget();
+    }
+    return qobject_cast<QMdiSubWindow*>(w);
 }
 
 }  // namespace tessaro::testing

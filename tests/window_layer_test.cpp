@@ -109,6 +109,7 @@ constexpr char kPlain[] = "Plain";
 constexpr char kMenu[] = "Menu";
 constexpr char kRacer[] = "Racer";
 constexpr char kDesigned[] = "Designed";
+constexpr char kPinned[] = "Pinned";
 
 // Maximised, no control box, no menu: the welcome screen's kind.
 struct Backdrop final : MdiChild, Counted<kBackdrop> {
@@ -169,6 +170,19 @@ struct Designed final : MdiChild, Counted<kDesigned> {
                     .designedSize = std::pair{4800, 3000},
                     .backdrop = false}) {
         setWindowTitle(kDesigned);
+    }
+};
+
+// Maximised without a control box, so always maximised: the setup help's kind.
+struct Pinned final : MdiChild, Counted<kPinned> {
+    Pinned()
+        : MdiChild({.opensMaximised = true,
+                    .controlBox = false,
+                    .fixedSize = std::nullopt,
+                    .designedSize = std::nullopt,
+                    .backdrop = false}) {
+        setWindowTitle(kPinned);
+        AddMenuItem("mnuExit", "Exit");
     }
 };
 
@@ -239,15 +253,15 @@ class FrameRig {
             apply.template operator()<Racer>();
         } else if (kind == kDesigned) {
             apply.template operator()<Designed>();
+        } else if (kind == kPinned) {
+            apply.template operator()<Pinned>();
         } else {
             ADD_FAILURE() << "unknown kind " << step;
         }
         SettleEvents();
     }
 
-    static QMdiSubWindow* Sub(QWidget* child) {
-        return child != nullptr ? qobject_cast<QMdiSubWindow*>(child->parentWidget()) : nullptr;
-    }
+    static QMdiSubWindow* Sub(QWidget* child) { return testing::SubWindowOf(child); }
 
     // Titles of the open children in the order of the area's list, with a *
     // after each maximised one.
@@ -277,7 +291,7 @@ class FrameRig {
             if (!sub->isVisible()) {
                 continue;
             }
-            const auto* child = qobject_cast<MdiChild*>(sub->widget());
+            const auto* child = sub->findChild<MdiChild*>();
             const QString state = sub->isMaximized()   ? "maximised"
                                   : sub->isMinimized() ? "minimised"
                                                        : "normal";
@@ -523,10 +537,26 @@ TEST(MdiFrameTest, RestoreMinimiseAndMaximise) {
          {"load:Backdrop", "load:Racer", "load:Menu", "unload:Menu"},
          "Backdrop maximised full, Racer maximised full",
          "Racer"},
-        {"activating the backdrop keeps it at the back",
+        {"activating the backdrop brings it to the front, maximised",
          {"load:Backdrop", "load:Plain", "activate:Backdrop"},
          "Backdrop maximised full, Plain normal default",
          "Backdrop"},
+        {"a child maximised when the backdrop was activated is maximised again after it",
+         {"load:Backdrop", "load:Racer", "activate:Backdrop", "activate:Racer"},
+         "Backdrop maximised full, Racer maximised full",
+         "Racer"},
+        {"the backdrop goes back behind a child opened over it, maximised as it was",
+         {"load:Backdrop", "load:Racer", "restore:Racer", "activate:Backdrop", "load:Plain"},
+         "Backdrop maximised full, Racer normal default, Plain maximised full",
+         "Plain"},
+        {"the backdrop comes to the front over one that is always maximised",
+         {"load:Backdrop", "load:Pinned", "activate:Backdrop"},
+         "Backdrop maximised full, Pinned maximised full",
+         "Backdrop"},
+        {"and that one to the front again when it is activated",
+         {"load:Backdrop", "load:Pinned", "activate:Backdrop", "activate:Pinned"},
+         "Backdrop maximised full, Pinned maximised full",
+         "Pinned"},
     };
     TestProgram test;
     for (const Case& c : cases) {
@@ -535,11 +565,17 @@ TEST(MdiFrameTest, RestoreMinimiseAndMaximise) {
             FrameRig rig(test.program, c.steps);
             EXPECT_EQ(rig.Places(), c.places);
             EXPECT_EQ(rig.Active(), c.active);
-            // Whatever is active, the backdrop lies behind every other child.
-            if (Backdrop* backdrop = rig.frame.Find<Backdrop>()) {
-                const QObjectList& stack = rig.frame.Area().viewport()->children();
-                for (QMdiSubWindow* sub : rig.frame.Area().subWindowList()) {
-                    EXPECT_LE(stack.indexOf(FrameRig::Sub(backdrop)), stack.indexOf(sub));
+            // The active child lies in front of every other child; the backdrop,
+            // unless it is the active one, behind every other.
+            const QObjectList& stack = rig.frame.Area().viewport()->children();
+            const QMdiSubWindow* active = rig.frame.Area().currentSubWindow();
+            const QMdiSubWindow* backdrop = FrameRig::Sub(rig.frame.Find<Backdrop>());
+            for (QMdiSubWindow* sub : rig.frame.Area().subWindowList()) {
+                if (active != nullptr) {
+                    EXPECT_LE(stack.indexOf(sub), stack.indexOf(active)) << c.name;
+                }
+                if (backdrop != nullptr && backdrop != active) {
+                    EXPECT_LE(stack.indexOf(backdrop), stack.indexOf(sub)) << c.name;
                 }
             }
         }

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 #include <map>
@@ -16,6 +18,7 @@
 #include "game_rig.h"
 #include "info/frm_about.h"
 #include "race/race_engine.h"
+#include "setup/frm_setup.h"
 
 namespace tessaro {
 namespace {
@@ -178,6 +181,68 @@ TEST(ZoomTest, FittingFollowsTheWindowUntilAnotherZoomIsChosen) {
     rig.frame->resize(1920, 1080);
     SettleEvents();
     EXPECT_DOUBLE_EQ(form->Zoom(), chosen);
+}
+
+// At any zoom every control stays within reach: a window whose design no
+// longer fits scrolls it, and each control that Tab reaches comes into view.
+// Back at the design's size the window shows its design without scroll bars.
+TEST(ZoomTest, WhatNoLongerFitsScrollsAndTabShowsEachControl) {
+    struct Case {
+        const char* name;
+        const char* menu;
+        int stepsIn;
+        int tabStops;  // the window's tab order, once round
+    };
+    const std::vector<Case> cases = {
+        {"the race window at 200 %", "mnuStart", 3, 9},
+        {"the setup window at 300 %", "mnuSetUp", 5, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRig rig;
+        rig.frame->resize(1280, 1024);
+        rig.frame->show();
+        rig.frame->activateWindow();
+        ControlNamed<QAction>(rig.frame, c.menu)->trigger();
+        MdiChild* child = rig.frame->CurrentChild();
+        ASSERT_NE(child, nullptr);
+        auto* area = qobject_cast<QScrollArea*>(GameRig::SubWindow(child)->widget());
+        ASSERT_NE(area, nullptr);
+        SettleEvents();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        EXPECT_EQ(child->size(), area->viewport()->size());
+
+        for (int i = 0; i < c.stepsIn; ++i) {
+            Press(rig, Qt::Key_Plus);
+        }
+        EXPECT_TRUE(area->horizontalScrollBar()->isVisible() ||
+                    area->verticalScrollBar()->isVisible());
+        QRect design;
+        for (const QWidget* control : child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            design |= control->geometry();
+        }
+        EXPECT_TRUE(child->rect().contains(design)) << "the whole design can be scrolled to";
+        for (int stop = 0; stop < c.tabStops; ++stop) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            SCOPED_TRACE(focus->objectName().toStdString());
+            // Whole, or from its top left corner where it is larger than the area.
+            const QRect view = area->viewport()->rect();
+            const QRect shown(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
+            const bool fits = shown.width() <= view.width() && shown.height() <= view.height();
+            EXPECT_TRUE(fits ? view.contains(shown) : view.contains(shown.topLeft()))
+                << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
+                << " in " << area->viewport()->width() << "x" << area->viewport()->height();
+            QTest::keyClick(focus, Qt::Key_Tab);
+            SettleEvents();
+        }
+
+        Press(rig, Qt::Key_0);
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        EXPECT_EQ(child->size(), area->viewport()->size());
+    }
 }
 
 TEST(ZoomTest, OtherWindowsAndTheFrame) {

@@ -21,6 +21,7 @@ packages=("$@")
     fonts-liberation2                          # metric twins of Times New Roman and Arial
     xvfb xauth xdotool imagemagick             # running and driving the game without a screen
     openbox dbus at-spi2-core python3-pyatspi  # a window manager and a screen reader's view
+    x11-utils qt6-gtk-platformtheme            # window properties (xprop), a GTK desktop theme
 )
 
 missing=()

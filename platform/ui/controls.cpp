@@ -108,15 +108,88 @@ class Decoration final : public QWidget {
     QPoint to_;
 };
 
+// Opens a link label's caption when the left button is let go over it, or
+// when a screen reader presses it.
+class LinkClick final : public QObject {
+  public:
+    LinkClick(QLabel& label, std::function<void(const QString&)> open)
+        : QObject(&label), label_(label), open_(std::move(open)) {
+        label.installEventFilter(this);
+    }
+
+    void Open() const { open_(label_.text()); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &label_ && event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                label_.rect().contains(mouse->position().toPoint())) {
+                Open();
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    QLabel& label_;
+    std::function<void(const QString&)> open_;
+};
+
+// The link a label was made into, or null.
+LinkClick* LinkOf(const QObject& label) {
+    for (QObject* child : label.children()) {
+        if (auto* link = dynamic_cast<LinkClick*>(child)) {
+            return link;
+        }
+    }
+    return nullptr;
+}
+
+// A link label to a screen reader: a label named by the address it shows,
+// with the press action a button has, which opens the address. Like every
+// label it takes no focus.
+class LinkAccessible final : public QAccessibleWidget {
+  public:
+    explicit LinkAccessible(QLabel& label)
+        : QAccessibleWidget(&label, QAccessible::StaticText), label_(label) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && label_.accessibleName().isEmpty()) {
+            return label_.text();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& action) override {
+        if (const LinkClick* link = LinkOf(label_); link != nullptr && action == pressAction()) {
+            link->Open();
+        }
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    const QLabel& label_;
+};
+
 QAccessibleInterface* ProgramAccessible(const QString& key, QObject* object) {
     if (auto* decoration = dynamic_cast<Decoration*>(object)) {
         return new QAccessibleWidget(decoration, QAccessible::Graphic);
+    }
+    if (auto* label = qobject_cast<QLabel*>(object)) {
+        if (LinkOf(*label) != nullptr) {
+            return new LinkAccessible(*label);
+        }
     }
     // A top-level window made straight from a plain widget (the licence
     // agreement) would reach a screen reader as a bare client area, which it
     // does not announce: it is a dialog, named by its caption.
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget != nullptr && widget->isWindow() && widget->windowType() == Qt::Window &&
+    if (widget != nullptr && widget->isWindow() &&
+        (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog) &&
         widget->metaObject()->superClass() == &QWidget::staticMetaObject &&
         key == QLatin1String(widget->metaObject()->className())) {
         return new QAccessibleWidget(widget, QAccessible::Dialog);
@@ -140,18 +213,49 @@ QPalette::ColorRole RoleOf(SystemColour colour) {
     return QPalette::Window;
 }
 
-// The system colours of the standard light scheme.
+// Marks a window that keeps the light scheme it was designed in.
+constexpr char kLightSchemeProperty[] = "tessaroLightScheme";
+
+// The standard light scheme, whole, so that a window drawn in it draws its
+// buttons and frames in it too.
 QPalette StandardScheme() {
-    QPalette scheme;
-    scheme.setColor(QPalette::Button, kButtonFace);
+    const QColor& windowText = kBlack;
+    const QColor& button = kButtonFace;
+    const QColor& light = kWhite;
+    const QColor& dark = kAppWorkspace;
+    const QColor mid(160, 160, 160);
+    const QColor& text = kBlack;
+    const QColor& brightText = kWhite;
+    const QColor& base = kWhite;
+    const QColor& window = kButtonFace;
+    QPalette scheme(windowText, button, light, dark, mid, text, brightText, base, window);
     scheme.setColor(QPalette::ButtonText, kBlack);
-    scheme.setColor(QPalette::Window, kButtonFace);
-    scheme.setColor(QPalette::WindowText, kBlack);
-    scheme.setColor(QPalette::Base, kWhite);
-    scheme.setColor(QPalette::Text, kBlack);
+    scheme.setColor(QPalette::Midlight, QColor(227, 227, 227));
+    scheme.setColor(QPalette::Shadow, QColor(105, 105, 105));
+    scheme.setColor(QPalette::Highlight, QColor(0, 120, 215));
     scheme.setColor(QPalette::HighlightedText, kWhite);
-    scheme.setColor(QPalette::Dark, kAppWorkspace);
+    scheme.setColor(QPalette::Link, kBlue);
     return scheme;
+}
+
+bool IsLight(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() >
+           palette.color(QPalette::WindowText).lightness();
+}
+
+// The desktop's palette while it is light, else the standard light scheme.
+QPalette LightScheme(const QPalette& system) {
+    return IsLight(system) ? system : StandardScheme();
+}
+
+// Whether the widget, or the window it is in, keeps the light scheme.
+bool KeepsLightScheme(const QWidget& widget) {
+    for (const QWidget* w = &widget; w != nullptr; w = w->parentWidget()) {
+        if (w->property(kLightSchemeProperty).toBool()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A control's background and text, where a palette gives one or both. Two
@@ -177,9 +281,7 @@ std::pair<QColor, QColor> ResolvePair(const Colour& background, const Colour& te
                     system.color(QPalette::Active, QPalette::WindowText)};
         }
     }
-    const bool light =
-        system.color(QPalette::Window).lightness() > system.color(QPalette::WindowText).lightness();
-    const QPalette& palette = light ? system : StandardScheme();
+    const QPalette palette = LightScheme(system);
     return {Resolve(background, palette), Resolve(text, palette)};
 }
 
@@ -215,8 +317,13 @@ class ColourBinding final : public QObject {
 
   private:
     void Apply() {
-        const auto [back, fore] = ResolvePair(background_, text_, QPalette());
-        QPalette palette = widget_.palette();
+        const bool light = KeepsLightScheme(widget_);
+        const QPalette system = light ? LightScheme(QPalette()) : QPalette();
+        const auto [back, fore] = ResolvePair(background_, text_, system);
+        // The window that keeps the light scheme takes all of it, for the
+        // buttons and frames drawn on it.
+        const bool window = widget_.property(kLightSchemeProperty).toBool();
+        QPalette palette = window ? system : widget_.palette();
         palette.setColor(QPalette::Window, back);
         palette.setColor(QPalette::WindowText, fore);
         palette.setColor(QPalette::Base, back);
@@ -256,31 +363,6 @@ void ApplyFont(QWidget& widget, std::optional<FontChoice> font) {
         widget.setFont(MakeFont(*font));
     }
 }
-
-// Opens a link label's caption when the left button is let go over it.
-class LinkClick final : public QObject {
-  public:
-    LinkClick(QLabel& label, std::function<void(const QString&)> open)
-        : QObject(&label), label_(label), open_(std::move(open)) {
-        label.installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &label_ && event->type() == QEvent::MouseButtonRelease) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton &&
-                label_.rect().contains(mouse->position().toPoint())) {
-                open_(label_.text());
-                return true;
-            }
-        }
-        return false;
-    }
-
-  private:
-    QLabel& label_;
-    std::function<void(const QString&)> open_;
-};
 
 // Enter and Esc that reach a window which is not a dialog.
 class DialogKeys final : public QObject {
@@ -353,6 +435,10 @@ QColor Resolve(const Colour& colour, const QPalette& palette) {
     return palette.color(QPalette::Active, RoleOf(std::get<SystemColour>(colour)));
 }
 
+void KeepLightScheme(QWidget& window) {
+    window.setProperty(kLightSchemeProperty, true);
+}
+
 void SetColours(QWidget& widget, Colour background, Colour text) {
     if (ColourBinding* binding = BindingOf(widget)) {
         binding->Set(background, text);
@@ -419,6 +505,15 @@ QRadioButton* AddOptionButton(QWidget& window, const QString& name, const QStrin
                               TwipsRect rect) {
     auto* option = new QRadioButton(caption, &window);
     option->setObjectName(name);
+    // The circle is white as a text box is, with a black dot and a dark ring
+    // (drawn a shade darker than the indicator's window colour), so that it
+    // stands out from a dark window as well as from a light one. The caption
+    // keeps its window's colours: the button fills no background.
+    QPalette indicator = option->palette();
+    indicator.setColor(QPalette::Base, kWhite);
+    indicator.setColor(QPalette::Text, kBlack);
+    indicator.setColor(QPalette::Window, kGrey);
+    option->setPalette(indicator);
     SetTwipsGeometry(*option, rect);
     return option;
 }
@@ -489,6 +584,12 @@ QWidget* AddRectangle(QWidget& window, const QString& name, const QString& acces
 
 void MakeLinkLabel(QLabel& label, const QString& address,
                    std::function<void(const QString&)> open) {
+    new LinkClick(label, std::move(open));  // owned by the label
+    // A screen reader that met the label before it was a link gets it afresh.
+    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(&label);
+        known != nullptr && dynamic_cast<LinkAccessible*>(known) == nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+    }
     label.setWordWrap(false);
     label.setText(address);
     QFont font = label.font();
@@ -500,7 +601,6 @@ void MakeLinkLabel(QLabel& label, const QString& address,
         SetColours(label, SystemColour::ButtonFace, kBlue);
     }
     label.setCursor(Qt::PointingHandCursor);
-    new LinkClick(label, std::move(open));  // owned by the label
     // Automatic size: the place stays, the size follows the one-line caption.
     const TwipsRect place = TwipsGeometry(label);
     const double dpi = TwipsDpi(label);

@@ -56,6 +56,12 @@ using Colour = std::variant<QColor, SystemColour>;
 
 QColor Resolve(const Colour& colour, const QPalette& palette);
 
+// The window keeps the light colours it was designed in on a dark desktop as
+// well: its system colours, and those of its controls, come from the desktop's
+// theme while that is light, else from the standard light scheme. Called before
+// its colours are set and its controls made.
+void KeepLightScheme(QWidget& window);
+
 // Gives a widget its background and text colours. System colours are looked up
 // again whenever the application's palette changes. Two system colours that
 // belong together follow the theme together; a system colour beside a fixed one
@@ -155,8 +161,8 @@ QWidget* AddLine(QWidget& window, const QString& name, const QString& accessible
                  int y1, int x2, int y2, QColor colour, int pixels = 1);
 
 // Restyles a label as a web link: it sizes itself to the address on one line, in
-// blue (0, 0, 255) and underlined, and a click with the left button hands its
-// caption at that moment to `open`.
+// blue (0, 0, 255) and underlined, and a click with the left button, or a screen
+// reader's press of it, hands its caption at that moment to `open`.
 void MakeLinkLabel(QLabel& label, const QString& address, std::function<void(const QString&)> open);
 
 // Gives a window that is not a dialog a default and a cancel button: Enter that

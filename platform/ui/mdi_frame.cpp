@@ -8,6 +8,7 @@
 #include <QShortcut>
 #include <algorithm>
 
+#include "platform/ui/client_area.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/program.h"
 
@@ -24,6 +25,17 @@ QWidget* FirstFocusable(QWidget& window) {
         }
     }
     return nullptr;
+}
+
+// The child a sub-window shows in its client area.
+MdiChild* ChildIn(const QMdiSubWindow* sub) {
+    const auto* area = sub != nullptr ? qobject_cast<const ClientArea*>(sub->widget()) : nullptr;
+    return area != nullptr ? &area->Child() : nullptr;
+}
+
+// The size of a sub-window around a client area of the given size.
+QSize FramedSize(const QMdiSubWindow& sub, QSize client) {
+    return client.grownBy(sub.contentsMargins());
 }
 
 }  // namespace
@@ -109,7 +121,43 @@ double MdiChild::FitZoom(const TwipsRect& extent) const {
     const double dpi = logicalDpiX();
     const double width = (extent.left + extent.width) * dpi / kTwipsPerInch;
     const double height = (extent.top + extent.height) * dpi / kTwipsPerInch;
-    return std::max(kSmallest, std::min(this->width() / width, this->height() / height));
+    const QSize client = ClientSize();
+    return std::max(kSmallest, std::min(client.width() / width, client.height() / height));
+}
+
+TwipsRect MdiChild::DesignExtent() const {
+    if (const std::optional<TwipsRect> fit = FitExtent()) {
+        return *fit;
+    }
+    int right = 0;
+    int bottom = 0;
+    for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const TwipsRect place = TwipsGeometry(*control);
+        right = std::max(right, place.left + place.width);
+        bottom = std::max(bottom, place.top + place.height);
+    }
+    return {0, 0, right, bottom};
+}
+
+void MdiChild::KeepDesignReachable() {
+    if (style_.fixedSize) {
+        return;  // its size is the design's
+    }
+    const TwipsRect extent = DesignExtent();
+    setMinimumSize(TwipsSize(*this, extent.left + extent.width, extent.top + extent.height));
+    if (clientArea_ != nullptr) {
+        clientArea_->DesignResized();
+    }
+}
+
+QSize MdiChild::ClientSize() const {
+    return clientArea_ != nullptr ? clientArea_->viewport()->size() : size();
+}
+
+void MdiChild::ClientAreaResized() {
+    if (fitting_) {
+        ApplyZoom(FitZoom(*FitExtent()));
+    }
 }
 
 void MdiChild::ApplyZoom(double zoom) {
@@ -117,6 +165,7 @@ void MdiChild::ApplyZoom(double zoom) {
         return;
     }
     SetZoom(*this, zoom);
+    KeepDesignReachable();
     // A window of fixed size grows with its design; a sizable one keeps the
     // size the user gave it, and one with a designed size takes that size
     // again when it is not maximised.
@@ -124,7 +173,7 @@ void MdiChild::ApplyZoom(double zoom) {
         const auto [width, height] = *style_.fixedSize;
         setFixedSize(TwipsSize(*this, width, height));
         if (subWindow_ != nullptr) {
-            subWindow_->setFixedSize(subWindow_->sizeHint());
+            subWindow_->setFixedSize(FramedSize(*subWindow_, size()));
         }
     } else if (style_.designedSize && subWindow_ != nullptr && !subWindow_->isMaximized() &&
                !subWindow_->isMinimized()) {
@@ -133,17 +182,11 @@ void MdiChild::ApplyZoom(double zoom) {
     }
 }
 
-void MdiChild::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (fitting_) {
-        ApplyZoom(FitZoom(*FitExtent()));
-    }
-}
-
 bool MdiChild::event(QEvent* event) {
     // On a screen of another DPI the controls take their places again.
     if (event->type() == QEvent::ScreenChangeInternal) {
         RelayoutTwips(*this);
+        KeepDesignReachable();
     }
     return QWidget::event(event);
 }
@@ -232,7 +275,7 @@ MdiChild* MdiFrame::CurrentChild() const {
     if (current == nullptr) {
         return nullptr;
     }
-    auto* child = qobject_cast<MdiChild*>(current->widget());
+    MdiChild* child = ChildIn(current);
     return child != nullptr && !child->unloaded_ && current->isVisible() ? child : nullptr;
 }
 
@@ -292,7 +335,9 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
         const auto [width, height] = *child->style_.fixedSize;
         child->setFixedSize(TwipsSize(*child, width, height));
     }
-    QMdiSubWindow* sub = area_->addSubWindow(child, flags);
+    child->KeepDesignReachable();
+    child->clientArea_ = new ClientArea(*child);
+    QMdiSubWindow* sub = area_->addSubWindow(child->clientArea_, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     // The frame's own Ctrl+F4 closes the active child: the same keys on every
     // child's control menu would make them ambiguous, and close none.
@@ -300,11 +345,11 @@ void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
         item->setShortcuts({});
     }
     if (child->style_.fixedSize) {
-        sub->setFixedSize(sub->sizeHint());  // no corner or edge resizes it
+        sub->setFixedSize(FramedSize(*sub, child->size()));  // no corner or edge resizes it
     }
     connect(sub, &QMdiSubWindow::windowStateChanged, this,
             [this, sub](Qt::WindowStates, Qt::WindowStates now) {
-                const auto* changed = qobject_cast<MdiChild*>(sub->widget());
+                const MdiChild* changed = ChildIn(sub);
                 if (changed == nullptr || changed->unloaded_ || !sub->isVisible()) {
                     return;
                 }
@@ -353,8 +398,7 @@ QRect MdiFrame::NormalGeometry(const MdiChild& child, const QMdiSubWindow& sub) 
         size = sub.size();
     } else if (child.style_.designedSize) {
         const auto [width, height] = *child.style_.designedSize;
-        const QMargins frame = sub.contentsMargins();
-        size = TwipsSize(child, width, height).grownBy(frame);
+        size = FramedSize(sub, TwipsSize(child, width, height));
     } else {
         size = area * 3 / 4;  // the default size of a new child
     }
@@ -370,7 +414,7 @@ QRect MdiFrame::NormalGeometry(const MdiChild& child, const QMdiSubWindow& sub) 
 }
 
 void MdiFrame::KeepInPlace(QMdiSubWindow& sub) {
-    const auto* child = qobject_cast<MdiChild*>(sub.widget());
+    const MdiChild* child = ChildIn(&sub);
     if (child == nullptr || child->unloaded_ || !sub.isVisible()) {
         return;
     }
@@ -378,7 +422,21 @@ void MdiFrame::KeepInPlace(QMdiSubWindow& sub) {
         sub.showMaximized();
     }
     if (child->style_.backdrop) {
-        sub.lower();
+        // What is in front is the active child: the backdrop too, once it is
+        // made active; else it waits behind every other child.
+        if (&sub == area_->currentSubWindow()) {
+            sub.raise();
+        } else {
+            sub.lower();
+        }
+    }
+}
+
+void MdiFrame::KeepBackdropInPlace() {
+    for (const auto& [kind, child] : children_) {
+        if (child && child->style_.backdrop && child->subWindow_ != nullptr) {
+            KeepInPlace(*child->subWindow_);
+        }
     }
 }
 
@@ -407,13 +465,12 @@ void MdiFrame::BeginUnload(MdiChild& child) {
 }
 
 void MdiFrame::ChildActivated(QMdiSubWindow* sub) {
-    const auto* child = sub != nullptr ? qobject_cast<MdiChild*>(sub->widget()) : nullptr;
+    const MdiChild* child = ChildIn(sub);
     if (child != nullptr && !child->unloaded_ && !arranging_) {
         // The state the user left the child active before in, if the user sizes
         // it, is the state the next such child takes over.
-        const auto* before = lastActive_ != nullptr && lastActive_ != sub
-                                 ? qobject_cast<MdiChild*>(lastActive_->widget())
-                                 : nullptr;
+        const auto* before =
+            lastActive_ != nullptr && lastActive_ != sub ? ChildIn(lastActive_) : nullptr;
         if (before != nullptr && before->UserSized()) {
             maximisedMode_ = lastActive_->isMaximized();
         }
@@ -429,6 +486,7 @@ void MdiFrame::ChildActivated(QMdiSubWindow* sub) {
         }
         RestoreOthers(*sub);
         KeepInPlace(*sub);
+        KeepBackdropInPlace();
     }
     FollowActiveChild();
 }
@@ -441,7 +499,7 @@ void MdiFrame::RestoreOthers(QMdiSubWindow& active) {
     const QScopedValueRollback arranging(arranging_, true);
     bool restored = false;
     for (QMdiSubWindow* other : area_->subWindowList()) {
-        const auto* behind = qobject_cast<MdiChild*>(other->widget());
+        const MdiChild* behind = ChildIn(other);
         if (other != &active && behind != nullptr && behind->UserSized() && other->isMaximized()) {
             other->showNormal();  // which activates it
             restored = true;
@@ -464,7 +522,7 @@ void MdiFrame::ActivateNextChild() {
     // child in turn; the backdrop too, whose menu is the frame's own.
     const QMdiSubWindow* current = area_->currentSubWindow();
     for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::ActivationHistoryOrder)) {
-        const auto* child = qobject_cast<MdiChild*>(sub->widget());
+        const MdiChild* child = ChildIn(sub);
         if (sub != current && sub->isVisible() && child != nullptr && !child->unloaded_) {
             area_->setActiveSubWindow(sub);
             return;

@@ -18,6 +18,7 @@ class QMdiSubWindow;
 
 namespace tessaro {
 
+class ClientArea;
 class MdiFrame;
 class Program;
 
@@ -43,8 +44,8 @@ class MdiChild : public QWidget {
         // A sizable child's designed client size, in twips: its size whenever it
         // is not maximised. Without it, the frame's default size for a new child.
         std::optional<std::pair<int, int>> designedSize;
-        // The frame's backdrop: always maximised and at the back, behind every
-        // other child, even while it is the active one.
+        // The frame's backdrop: always maximised, and at the back behind every
+        // other child until the user makes it the active one.
         bool backdrop = false;
     };
 
@@ -86,15 +87,24 @@ class MdiChild : public QWidget {
 
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    friend class ClientArea;
     friend class MdiFrame;
 
     void Destroy();
     void ApplyZoom(double zoom);
     // The zoom at which FitExtent just fits the client area.
     double FitZoom(const TwipsRect& extent) const;
+    // The part of the design that must stay within reach: FitExtent where the
+    // child has one, else every control where the design puts it.
+    TwipsRect DesignExtent() const;
+    // The child never shrinks below its design at the present zoom, so the
+    // client area scrolls to whatever does not fit.
+    void KeepDesignReachable();
+    // The size of the client area the child is seen in.
+    QSize ClientSize() const;
+    void ClientAreaResized();
     // Without a control box, a child set to open maximised stays maximised:
     // nothing restores or minimises it.
     bool AlwaysMaximised() const noexcept {
@@ -106,6 +116,7 @@ class MdiChild : public QWidget {
     Style style_;
     QList<QAction*> menuItems_;
     MdiFrame* frame_ = nullptr;
+    ClientArea* clientArea_ = nullptr;
     QMdiSubWindow* subWindow_ = nullptr;
     bool unloading_ = false;  // the frame is closing this child
     bool unloaded_ = false;
@@ -170,8 +181,10 @@ class MdiFrame : public QMainWindow {
     void Adopt(std::type_index kind, std::unique_ptr<MdiChild> child);
     // The size and place a child takes whenever it is not maximised.
     QRect NormalGeometry(const MdiChild& child, const QMdiSubWindow& sub) const;
-    // Keeps a child that is always maximised so, and the backdrop at the back.
+    // Keeps a child that is always maximised so, and the backdrop in front
+    // while it is active, else at the back.
     void KeepInPlace(QMdiSubWindow& sub);
+    void KeepBackdropInPlace();
     void RestoreOthers(QMdiSubWindow& active);
     void CloseActiveChild();
     void ActivateNextChild();

@@ -1,9 +1,13 @@
 #include "platform/ui/program.h"
 
+#include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringDecoder>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -31,11 +35,42 @@ QWidget* MessageOwner() {
     return nullptr;
 }
 
+// The width a window manager's title bar needs to show a caption whole: the
+// caption in a bold title font beside a window icon and three buttons, each
+// about as wide as the title bar is high, with some room between them. (Qt's
+// own allowance is less than some window managers take: openbox cuts "Tessaro"
+// to "Te... ro".)
+int TitleBarWidth(const QString& caption, const QFont& font, const QWidget* owner) {
+    constexpr int kIconAndButtons = 4;
+    constexpr int kRoomBetween = 2;
+    QFont title = font;
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    int bar = metrics.lineSpacing() * 3 / 2;
+    if (owner != nullptr && owner->windowHandle() != nullptr) {
+        bar = std::max(bar, owner->windowHandle()->frameMargins().top());
+    }
+    return metrics.horizontalAdvance(caption) + (kIconAndButtons + kRoomBetween) * bar;
+}
+
+// A message box is at least as wide as its caption needs.
+void FitCaption(QMessageBox& box, const QWidget* owner) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    const int width = TitleBarWidth(box.windowTitle(), box.font(), owner);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 void QtMessageBox::Show(const QString& text) {
+    QWidget* owner = MessageOwner();
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                    MessageOwner());
+                    owner);
+    FitCaption(box, owner);
     // Messages quote values and paths from files and fields: never markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

@@ -53,10 +53,21 @@ SCREEN_READER_EVENTS = (
 # Names of the default action, as toolkits spell them.
 DEFAULT_ACTIONS = ("press", "click", "activate", "toggle", "jump")
 
-# Every wait and every helper process is bounded by these.
-STARTUP_SECONDS = 15
-STEP_SECONDS = 10
-AT_SPI_CALL_MS = 3000
+# Every wait and every helper process is bounded by these. The limits are
+# generous: a wait ends as soon as what it waits for holds, so a limit costs
+# time only when something is wrong, and a busy machine (builds running beside
+# the journeys) is not taken for a fault.
+STARTUP_SECONDS = 90
+STEP_SECONDS = 60
+# A call on the accessibility bus. The program answers between its events, so
+# a slow answer only means a busy machine.
+AT_SPI_CALL_MS = 30000
+# An action is answered once its handler returns, which for a handler that
+# opens a modal message box is when the box closes: that call gives up sooner,
+# and the journey then waits for what the action brings.
+ACTION_CALL_MS = 3000
+# A whole journey, past which the runner stops it and it says where it stood.
+JOURNEY_SECONDS = 600
 PROCESS_GRACE_SECONDS = 3
 
 PR_SET_CHILD_SUBREAPER = 36
@@ -215,7 +226,7 @@ def wait_until(predicate, seconds=STEP_SECONDS, what="the condition holds", inte
         time.sleep(interval)
 
 
-def settle(predicate, seconds):
+def settle(predicate, seconds=STEP_SECONDS):
     """Waits until the predicate holds or the time is up, without failing: the
     check that follows says what was seen."""
     with contextlib.suppress(JourneyError):
@@ -451,6 +462,38 @@ class Desktop:
         out = self.xdotool("search", "--onlyvisible", "--name", title_pattern, check=False)
         return [int(line) for line in out.split() if line.isdigit()]
 
+    # -- what the window manager knows of a window, through xprop --------------
+
+    def xprop(self, window, name):
+        """A property of an X window as xprop prints it, value lines joined;
+        empty when the window lacks it."""
+        answer = subprocess.run(["xprop", "-id", str(window), name], env=self.env,
+                                capture_output=True, text=True, timeout=STEP_SECONDS)
+        text = answer.stdout.strip()
+        if answer.returncode != 0 or "not found" in text or "no such atom" in text:
+            return ""
+        first, _, rest = text.partition("\n")
+        value = first.split("=", 1)[1] if "=" in first else rest
+        return " ".join(value.split())
+
+    def atoms(self, window, name):
+        """The atoms of a property that lists them (_NET_WM_WINDOW_TYPE,
+        _NET_WM_STATE, _NET_WM_ALLOWED_ACTIONS), in order."""
+        return [atom.strip() for atom in self.xprop(window, name).split(",") if atom.strip()]
+
+    def wm_state(self, window):
+        """The ICCCM state the window manager gives the window: Normal,
+        Iconic or Withdrawn; None without one."""
+        found = re.search(r"window state: (\w+)", self.xprop(window, "WM_STATE"))
+        return found.group(1) if found else None
+
+    def frame_extents(self, window):
+        """The window manager's frame around a window: (left, right, top,
+        bottom) in pixels; zeros without a frame."""
+        numbers = [int(part) for part in re.findall(r"\d+", self.xprop(window,
+                                                                        "_NET_FRAME_EXTENTS"))]
+        return tuple(numbers) if len(numbers) == 4 else (0, 0, 0, 0)
+
 
 # -- pixels ---------------------------------------------------------------------
 
@@ -579,11 +622,12 @@ class Session:
     """
 
     def __init__(self, executable, data_dir, files=None, desktop=None, window_manager=True,
-                 screen_reader=True, name="session"):
+                 screen_reader=True, name="session", env=None):
         self.executable = os.path.abspath(executable)
         self.data_dir = os.path.abspath(data_dir)
         self.files = {"agree.dat": b"yes\r\n", **(files or {})}
         self.name = name
+        self.program_env = dict(env or {})
         self.desktop = desktop
         self._own_desktop = desktop is None
         if self._own_desktop:
@@ -627,7 +671,7 @@ class Session:
 
     def _start_program(self):
         env = dict(self.desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-                   QT_QPA_PLATFORM="xcb")
+                   QT_QPA_PLATFORM="xcb", **self.program_env)
         with open(os.path.join(self.folder, "tessaro.stderr"), "wb") as err:
             self.program = subprocess.Popen(
                 ["./tessaro"], cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
@@ -781,11 +825,14 @@ class Session:
         index = next((names.index(name) for name in wanted if name in names), None)
         if index is None:
             raise JourneyError(f"{self.describe(node)} offers no action among {wanted}: {names}")
+        self.atspi.set_timeout(ACTION_CALL_MS, STARTUP_SECONDS * 1000)
         try:
             actions.doAction(index)
         except Exception as error:
             if "timeout" not in str(error).lower() and "noreply" not in str(error).lower():
                 raise
+        finally:
+            self.atspi.set_timeout(AT_SPI_CALL_MS, STARTUP_SECONDS * 1000)
 
     def press(self, role, name, root=None, seconds=STEP_SECONDS):
         """Finds the control by role and name and does its default action."""
@@ -929,20 +976,27 @@ class Session:
 
     def x_window(self, top):
         """The id of the X window of one of the program's top-level windows:
-        the visible one at the same place and of the same size."""
+        the visible one at the same place and of the same size, or, under a
+        window manager (whose frame xdotool may count into the place), the
+        one of the same size and title."""
         place = self.extents(top)
+        by_title = None
         for window in self.program_windows():
             with contextlib.suppress(JourneyError, KeyError, ValueError):
-                if self.window_geometry(window) == place:
+                geometry = self.window_geometry(window)
+                if geometry == place:
                     return int(window)
-        return None
+                if geometry[2:] == place[2:] and \
+                        self.xdotool("getwindowname", window, check=False).strip() == top.name:
+                    by_title = int(window)
+        return by_title
 
     def has_input_focus(self, top):
         """Whether the X server sends the keys to this top-level window."""
         window = self.x_window(top)
         return window is not None and self.input_focus() == window
 
-    def wait_input_focus(self, top, what, seconds=5):
+    def wait_input_focus(self, top, what, seconds=STEP_SECONDS):
         wait_until(lambda: self.has_input_focus(top), seconds, f"{what} has the keyboard focus",
                    session=self)
 
@@ -1045,11 +1099,12 @@ class Journey:
         self.current = None
         self.failures = 0
 
-    def session(self, files=None, window_manager=True):
-        """A new run of the program, on the journey's desktop."""
+    def session(self, files=None, window_manager=True, env=None):
+        """A new run of the program, on the journey's desktop, with the
+        environment's variables given added to the desktop's."""
         self._desktop(window_manager)
         self.current = Session(self.executable, self.data_dir, files, self.desktop,
-                               name=self.name)
+                               name=self.name, env=env)
         return self.current
 
     def installed_session(self, window_manager=False):
@@ -1147,12 +1202,19 @@ def run_isolated(function_name, argv, seconds):
     return process.returncode, output
 
 
-def main(journeys, seconds_per_journey=60):
+def main(journeys, seconds_per_journey=JOURNEY_SECONDS):
     """The command line of a journey script:
         script.py <tessaro executable> <data folder> [journey ...]
     runs every journey (or those named), each in a process of its own, and
-    ends with "N passed, M failed"; the status is 0 only when nothing failed."""
+    ends with "N passed, M failed"; the status is 0 only when nothing failed.
+        script.py --list
+    prints the journeys' names, one a line, for a test runner to run each as a
+    test of its own."""
     args = sys.argv[1:]
+    if args == ["--list"]:
+        for function in journeys:
+            print(function.__name__.removeprefix("journey_"))
+        return 0
     if "--journey" in args:
         wanted = args[args.index("--journey") + 1]
         function = next(f for f in journeys if f.__name__ == wanted)

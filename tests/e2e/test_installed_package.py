@@ -25,7 +25,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
-from harness import ACCEPT_OPTION, DATA_FILES, FRAME_MENU, settle, wait_until  # noqa: E402
+from harness import (ACCEPT_OPTION, DATA_FILES, FRAME_MENU, STEP_SECONDS, settle,  # noqa: E402
+                     wait_until)
 
 TRACK_NAME = "Installed Downs"
 STEP_DELAY = ".002"
@@ -49,17 +50,17 @@ def read(path):
 
 def type_into(session, box, text):
     session.click_node(box)
-    settle(lambda: "focused" in session.states(box), 3)
+    settle(lambda: "focused" in session.states(box))
     session.key("ctrl+a")
     session.type_text(text)
-    settle(lambda: session.text_of(box) == text, 3)
+    settle(lambda: session.text_of(box) == text)
 
 
 def journey_installed_for_a_new_user(journey):
     defaults = journey.data_dir
     with journey.installed_session() as session:
         folder = session.folder
-        licence = wait_until(lambda: session.top_level("License"), 20,
+        licence = wait_until(lambda: session.top_level("License"), STEP_SECONDS,
                              "the licence window shows", session=session)
         journey.check("the first start shows the licence gate", licence is not None)
         journey.check("it made the user's settings folder with the four files",
@@ -71,7 +72,8 @@ def journey_installed_for_a_new_user(journey):
 
         session.click_node(session.wait_for("radio button", ACCEPT_OPTION, root=licence))
         session.click_node(session.wait_for("push button", "Next >", root=licence))
-        wait_until(lambda: session.frame() is not None, 20, "the frame shows", session=session)
+        wait_until(lambda: session.frame() is not None, STEP_SECONDS, "the frame shows",
+                   session=session)
         session.wait_menu(FRAME_MENU)
         wm_class = desktop_entry_key("StartupWMClass")
         frame_window = session.x_window(session.frame())
@@ -89,7 +91,7 @@ def journey_installed_for_a_new_user(journey):
         type_into(session, session.wait_for("text", "Horse Speed", root=setup), STEP_DELAY)
         session.click_node(session.find("push button", "File SetUp Information", root=setup))
         horse = os.path.join(folder, "horse.dat")
-        settle(lambda: read(horse).endswith(f"{TRACK_NAME}\r\n".encode()), 5)
+        settle(lambda: read(horse).endswith(f"{TRACK_NAME}\r\n".encode()))
         journey.check("the setup's save changes the user's horse.dat",
                       read(horse).endswith(f"{TRACK_NAME}\r\n".encode()), read(horse))
         journey.check("and the user's speed.dat",
@@ -113,7 +115,7 @@ def journey_installed_for_a_new_user(journey):
         session.wait_mdi_child_gone(TRACK_NAME)
         session.wait_menu(FRAME_MENU)
         session.press_menu("Exit")
-        status = session.wait_exit(10)
+        status = session.wait_exit()
         journey.check("the frame's Exit ends the program with status 0", status == 0,
                       session.describe_exit())
         journey.check("nothing is reported on the standard error", not session.stderr_faults(),
@@ -141,7 +143,7 @@ def race_and_save_refused(journey, session, track, says):
     folder = session.folder
     horse = os.path.join(folder, "horse.dat")
     before = read(horse)
-    wait_until(lambda: session.frame() is not None, 20, "the frame shows", session=session)
+    wait_until(lambda: session.frame() is not None, STEP_SECONDS, "the frame shows", session=session)
     journey.check("the game starts to its frame, with no message", session.message_box() is None,
                   session.message_box())
     session.wait_menu(FRAME_MENU)
@@ -175,7 +177,7 @@ def race_and_save_refused(journey, session, track, says):
     session.press_menu("Exit")
     session.wait_mdi_child_gone("SetUp")
     session.press_menu("Exit")
-    status = session.wait_exit(10)
+    status = session.wait_exit(STEP_SECONDS)
     journey.check("the frame's Exit ends the program with status 0", status == 0,
                   session.describe_exit())
 
@@ -208,5 +210,4 @@ def journey_installed_with_horse_file_a_link_to_the_default(journey):
 if __name__ == "__main__":
     sys.exit(harness.main([journey_installed_for_a_new_user,
                            journey_installed_with_a_read_only_horse_file,
-                           journey_installed_with_horse_file_a_link_to_the_default],
-                          seconds_per_journey=120))
+                           journey_installed_with_horse_file_a_link_to_the_default]))

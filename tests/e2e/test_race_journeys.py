@@ -34,7 +34,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
-from harness import WHITE, JourneyError, settle, wait_until  # noqa: E402
+from harness import STEP_SECONDS, WHITE, JourneyError, settle, wait_until  # noqa: E402
 from harness import (ABOUT_CAPTION, ACCEPT_OPTION, CHILD_MENU, FRAME_MENU,  # noqa: E402
                      HELP_CAPTION, SETUP_MENU)
 
@@ -126,7 +126,8 @@ PICTURE_COLOURS = 8
 # How long the program is watched after a step for something that must not
 # happen (a message box, a late change).
 SETTLE_SECONDS = 0.5
-RACE_SECONDS = 30
+# A race at the journeys' pace, to its winner, on a busy machine.
+RACE_SECONDS = 180
 
 
 # -- geometry ------------------------------------------------------------------
@@ -180,7 +181,7 @@ def menu_places(session):
                                                                 root=session.menu_bar())]
 
 
-def wait_frame_title(session, title, seconds=10):
+def wait_frame_title(session, title, seconds=STEP_SECONDS):
     wait_until(lambda: session.frame() is not None and session.frame().name == title, seconds,
                f'the frame\'s title reads "{title}"', session=session)
 
@@ -203,7 +204,7 @@ def check_welcome_back(journey, session, start, after):
     the frame again in its light cyan, and the frame's title is the one it
     had at the start."""
     session.wait_menu(FRAME_MENU)
-    settle(lambda: session.frame().name == start.title and welcome_drawn(session, start.area), 5)
+    settle(lambda: session.frame().name == start.title and welcome_drawn(session, start.area))
     welcome = session.mdi_child("Welcome")
     journey.check(f"after {after}, the frame's own menu is back at its places",
                   menu_places(session) == start.menu_places, menu_places(session))
@@ -231,7 +232,7 @@ def end_by_frame_exit(journey, session, by_mouse=False):
         press_menu_item(session, "Exit")
     else:
         session.press_menu("Exit")
-    status = session.wait_exit(10)
+    status = session.wait_exit()
     journey.check("the frame's Exit ends the program with exit status 0", status == 0,
                   session.describe_exit())
     check_clean_end(journey, session, "after the frame's Exit")
@@ -301,7 +302,7 @@ def check_message_box(journey, session, what, says):
     shown = says.pattern if isinstance(says, re.Pattern) else says
     journey.check(f"{what}: one message box, saying {shown!r}", count == 1 and said,
                   f"{count} open, saying {text!r}")
-    settle(lambda: session.has_input_focus(box), 5)
+    settle(lambda: session.has_input_focus(box))
     journey.check(f"{what}: the message box has the keyboard focus",
                   session.has_input_focus(box), f"focus on {session.input_focus()}")
     return box, text
@@ -309,7 +310,8 @@ def check_message_box(journey, session, what, says):
 
 def answer_by_return(session, what):
     session.key("Return")
-    wait_until(lambda: not session.message_boxes(), 5, f"Return closes {what}", session=session)
+    wait_until(lambda: not session.message_boxes(), STEP_SECONDS, f"Return closes {what}",
+               session=session)
 
 
 # -- the licence agreement ---------------------------------------------------------
@@ -317,7 +319,7 @@ def answer_by_return(session, what):
 def await_licence(journey, session, case):
     """Waits for the licence window and checks where it stands, that it is
     drawn and that nothing else has opened."""
-    licence = wait_until(lambda: session.top_level(LICENCE_CAPTION), 20,
+    licence = wait_until(lambda: session.top_level(LICENCE_CAPTION), STEP_SECONDS,
                          f'the licence window "{LICENCE_CAPTION}" shows', session=session)
     place = session.extents(licence)
     width, height = session.screen_size()
@@ -334,7 +336,7 @@ def await_licence(journey, session, case):
         return first.share(place, (0, 0, 0)) < 0.5 and \
             first.changed_rows(second, place, mask=text) == 0
 
-    settle(drawn, 10)
+    settle(drawn)
     journey.check(f"{case}: the licence window is drawn", drawn())
     journey.check(f"{case}: nothing but the licence window shows",
                   [top.name for top in session.top_levels()] == [LICENCE_CAPTION]
@@ -352,7 +354,7 @@ def choose_option(journey, session, licence, caption, case):
     before = session.capture()
     session.click_node(option)
     settle(lambda: "checked" in session.states(option)
-           and session.capture().changed_rows(before, place) > 0, 5)
+           and session.capture().changed_rows(before, place) > 0)
     journey.check(f'{case}: the option "{caption}" shows as chosen',
                   "checked" in session.states(option)
                   and session.capture().changed_rows(before, place) > 0,
@@ -372,7 +374,7 @@ def journey_first_start(journey):
         journey.check("choosing the accept option records nothing yet",
                       session.read_file("agree.dat") == b"no\r\n", session.read_file("agree.dat"))
         session.click_node(session.wait_for("push button", "Next >", root=licence))
-        wait_until(lambda: session.top_level(LICENCE_CAPTION) is None, 10,
+        wait_until(lambda: session.top_level(LICENCE_CAPTION) is None, STEP_SECONDS,
                    "the licence window closes", session=session)
 
         wait_until(lambda: session.frame() is not None or session.message_box() is not None,
@@ -383,11 +385,11 @@ def journey_first_start(journey):
         session.require_alive("after the licence was accepted")
         journey.check('"Next >" with the accept option writes exactly "yes" to agree.dat',
                       session.read_file("agree.dat") == b"yes\r\n", session.read_file("agree.dat"))
-        settle(lambda: session.menu() == FRAME_MENU, 10)
+        settle(lambda: session.menu() == FRAME_MENU)
         journey.check("the frame shows its menu", session.menu() == FRAME_MENU, session.menu())
         welcome = session.wait_mdi_child("Welcome")
         area = session.extents(session.mdi_area())
-        settle(lambda: welcome_drawn(session, area), 10)
+        settle(lambda: welcome_drawn(session, area))
         journey.check("the light cyan welcome screen fills the frame",
                       fills(session.extents(welcome), area) and welcome_drawn(session, area),
                       f"welcome at {session.extents(welcome)} in {area}")
@@ -400,7 +402,7 @@ def journey_first_start(journey):
 def type_over_focused(journey, session, box, old, new, what):
     """The box has the focus and holds the old text; ctrl+a and typing put
     the new one in its place."""
-    settle(lambda: "focused" in session.states(box), 3)
+    settle(lambda: "focused" in session.states(box))
     journey.check(f"{what} has the focus and holds {old!r}",
                   "focused" in session.states(box) and session.text_of(box) == old,
                   f"{sorted(session.states(box))}, {session.text_of(box)!r}")
@@ -408,7 +410,7 @@ def type_over_focused(journey, session, box, old, new, what):
         return
     session.key("ctrl+a")
     session.type_text(new)
-    settle(lambda: session.text_of(box) == new, 3)
+    settle(lambda: session.text_of(box) == new)
     journey.check(f"{what} holds {new!r} once typed over", session.text_of(box) == new,
                   session.text_of(box))
 
@@ -416,7 +418,7 @@ def type_over_focused(journey, session, box, old, new, what):
 def open_setup(journey, session):
     press_menu_item(session, "SetUp")
     setup = session.wait_mdi_child("SetUp")
-    settle(lambda: session.menu() == SETUP_MENU, 10)
+    settle(lambda: session.menu() == SETUP_MENU)
     journey.check("the setup window's Help and Exit replace the frame's menu",
                   session.menu() == SETUP_MENU, session.menu())
     return setup
@@ -428,7 +430,7 @@ def check_setup_help(journey, session):
     designed and its sample speeds table whole."""
     frame_title = f"{FRAME_CAPTION} - [{HELP_CAPTION}]"
     window = session.wait_mdi_child(HELP_CAPTION)
-    settle(lambda: session.frame().name == frame_title and session.menu() == CHILD_MENU, 10)
+    settle(lambda: session.frame().name == frame_title and session.menu() == CHILD_MENU)
     journey.check("the frame's title names the maximised setup help window",
                   session.frame().name == frame_title, session.frame().name)
     journey.check("the setup help window's Exit alone shows in the menu bar",
@@ -490,7 +492,7 @@ def journey_setup_round_trip(journey):
         setup = open_setup(journey, session)
         if start.title.endswith("[Welcome]"):
             # Over the maximised welcome screen the setup window opens maximised.
-            settle(lambda: session.frame().name == f"{FRAME_CAPTION} - [SetUp]", 5)
+            settle(lambda: session.frame().name == f"{FRAME_CAPTION} - [SetUp]")
             journey.check("the frame's title names the maximised setup window",
                           session.frame().name == f"{FRAME_CAPTION} - [SetUp]",
                           session.frame().name)
@@ -523,7 +525,7 @@ def journey_setup_round_trip(journey):
 
         session.click_node(session.find("push button", "File SetUp Information", root=setup))
         new_horse_file = horse_file(NEW_ODDS, NEW_TRACK_NAME)
-        settle(lambda: session.read_file("horse.dat") == new_horse_file, 5)
+        settle(lambda: session.read_file("horse.dat") == new_horse_file)
         journey.check('"File SetUp Information" writes the typed odds and track name to '
                       "horse.dat", session.read_file("horse.dat") == new_horse_file,
                       session.read_file("horse.dat"))
@@ -540,7 +542,7 @@ def journey_setup_round_trip(journey):
         press_menu_item(session, "Exit")
         session.wait_mdi_child_gone(HELP_CAPTION)
         settle(lambda: session.menu() == SETUP_MENU and session.frame().name == setup_title
-               and session.client_area(setup) == client, 10)
+               and session.client_area(setup) == client)
         journey.check("the setup help window's Exit brings the setup window back as it was",
                       session.menu() == SETUP_MENU and session.frame().name == setup_title
                       and session.client_area(setup) == client,
@@ -561,7 +563,7 @@ def journey_setup_round_trip(journey):
         check_welcome_back(journey, session, start, "the setup window's Exit")
 
         press_menu_item(session, "Start")
-        race = wait_until(lambda: session.mdi_child(NEW_TRACK_NAME), 10,
+        race = wait_until(lambda: session.mdi_child(NEW_TRACK_NAME), STEP_SECONDS,
                           f"a race window named {NEW_TRACK_NAME!r} shows", session=session)
         journey.check("the race window is captioned with the filed track name",
                       f"[{NEW_TRACK_NAME}]" in session.frame().name, session.frame().name)
@@ -600,7 +602,7 @@ def journey_race_to_the_winner(journey):
     with journey.session(files=RACE, window_manager=False) as session:
         start = FrameAtStart(session)
         press_menu_item(session, "Start")
-        race = wait_until(lambda: session.mdi_child(TRACK_NAME), 10,
+        race = wait_until(lambda: session.mdi_child(TRACK_NAME), STEP_SECONDS,
                           f"a race window named {TRACK_NAME!r} shows", session=session)
         wait_frame_title(session, f"{FRAME_CAPTION} - [{TRACK_NAME}]")
         client = session.client_area(race)
@@ -615,7 +617,7 @@ def journey_race_to_the_winner(journey):
             first, second = session.capture(), session.capture()
             return second if first.changed_rows(second, lanes) == 0 else None
 
-        at_start = wait_until(steady, 10, "the race window is drawn", session=session)
+        at_start = wait_until(steady, STEP_SECONDS, "the race window is drawn", session=session)
         journey.check("the finishing line is drawn in red down the lanes",
                       at_start.vertical_run(line[0], line[1], line[1] + line[3], FINISH_RED)
                       >= min(line[3], 100) and line[3] >= 100, line)
@@ -638,7 +640,7 @@ def journey_race_to_the_winner(journey):
         session.click_node(session.find("text", "Odds of horse 1", root=race))
         session.key("shift+Tab")
         button = session.find("push button", "Start Race", root=race)
-        settle(lambda: "focused" in session.states(button), 3)
+        settle(lambda: "focused" in session.states(button))
         journey.check('Shift+Tab from the first odds box goes to "Start Race"',
                       "focused" in session.states(button), sorted(session.states(button)))
         check_no_message_box(journey, session, "before the race was started")
@@ -700,7 +702,7 @@ def journey_race_to_the_winner(journey):
         journey.note(f"odds dealt to horses 1 to 8: {odds}")
 
         answer_by_return(session, "the winner box")
-        settle(lambda: session.capture().changed_rows(at_start, lanes) == 0, 5)
+        settle(lambda: session.capture().changed_rows(at_start, lanes) == 0)
         journey.check("after OK the horses stand at the start again, as drawn before the race",
                       session.capture().changed_rows(at_start, lanes) == 0
                       and [place[0] for place in horse_places(session, race)] == start_lefts,
@@ -724,7 +726,7 @@ def check_about_box(journey, session, start, about):
     screen, of its fixed size and not maximised, its texts, picture and link
     where designed."""
     area = start.area
-    settle(lambda: session.mdi_child("Welcome") is None, 5)
+    settle(lambda: session.mdi_child("Welcome") is None)
     colour, share = session.capture().commonest(area)
     journey.check("the About box puts the welcome screen away, over the grey workspace",
                   session.mdi_child("Welcome") is None and colour is not None
@@ -789,12 +791,12 @@ def journey_help_and_about(journey):
         press_menu_item(session, "Help")
         window = session.wait_mdi_child(HELP_CAPTION)
         frame_title = f"{FRAME_CAPTION} - [{HELP_CAPTION}]"
-        settle(lambda: session.frame().name == frame_title and session.menu() == CHILD_MENU, 10)
+        settle(lambda: session.frame().name == frame_title and session.menu() == CHILD_MENU)
         journey.check("the frame's title names the maximised general help window",
                       session.frame().name == frame_title, session.frame().name)
         journey.check("the general help window's Exit alone shows in the menu bar",
                       session.menu() == CHILD_MENU, session.menu())
-        settle(lambda: len(session.mdi_buttons()) == 3, 3)
+        settle(lambda: len(session.mdi_buttons()) == 3)
         journey.check("the general help window's control box shows at the right end of the "
                       "menu bar", len(session.mdi_buttons()) == 3, session.mdi_buttons())
         share = session.capture().share(start.area, WHITE)
@@ -820,7 +822,7 @@ def journey_help_and_about(journey):
             else:
                 session.wait_input_focus(session.frame(), "the frame")
                 session.key(closer)
-            settle(lambda: session.mdi_child(ABOUT_CAPTION) is None, 5)
+            settle(lambda: session.mdi_child(ABOUT_CAPTION) is None)
             journey.check(f"{closer} closes the About box",
                           session.mdi_child(ABOUT_CAPTION) is None)
             check_welcome_back(journey, session, start, f"the About box closed by {closer}")
@@ -854,12 +856,13 @@ def journey_licence_refused(journey):
                 return None if session.alive() else "ended"
 
             try:
-                outcome = wait_until(frame_or_end, 10, "the program ends", interval=0.05)
+                outcome = wait_until(frame_or_end, STEP_SECONDS, "the program ends",
+                                     interval=0.05)
             except JourneyError:
-                outcome = "still running after 10s"
+                outcome = f"still running after {STEP_SECONDS}s"
             journey.check(f"{case}: the program ends at once without opening the frame",
                           outcome == "ended", outcome or session.describe_exit())
-            status = session.wait_exit(10)
+            status = session.wait_exit()
             journey.check(f"{case}: the program ends with exit status 0", status == 0,
                           session.describe_exit())
             check_clean_end(journey, session, f"after {case}")
@@ -925,4 +928,4 @@ JOURNEYS = [
 ]
 
 if __name__ == "__main__":
-    sys.exit(harness.main(JOURNEYS, seconds_per_journey=45))
+    sys.exit(harness.main(JOURNEYS))

@@ -27,7 +27,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
-from harness import STARTUP_SECONDS, WINDOW_ROLES, JourneyError, settle, wait_until  # noqa: E402
+from harness import (STARTUP_SECONDS, STEP_SECONDS, WINDOW_ROLES, JourneyError,  # noqa: E402
+                     settle, wait_until)
 from harness import (ABOUT_CAPTION, ACCEPT_OPTION, CHILD_MENU, FRAME_MENU,  # noqa: E402
                      HELP_CAPTION, SETUP_MENU)
 
@@ -220,7 +221,7 @@ def journey_child_exit_while_message_box_open(journey):
             caption = track_name(session) if opener == "Start" else opener
             session.press_menu(opener)
             open_box(session, session.wait_mdi_child(caption))
-            _, message = session.wait_message_box(30)
+            _, message = session.wait_message_box()
             journey.check(f"{case}: the message box says {message_part!r}",
                           message_part in message, message)
 
@@ -259,7 +260,7 @@ def journey_child_window_sizes_under_window_manager(journey):
             x, y, w, h = session.extents(session.frame())
             return x == 0 and w == width and y + h == height and h >= height - STUB_HEIGHT
 
-        settle(frame_maximised, 5)
+        settle(frame_maximised)
         journey.check("the frame opens maximised", frame_maximised(),
                       f"frame at {extents_of(session, session.frame())} on a {width}x{height} "
                       f"screen; its X window at "
@@ -278,8 +279,8 @@ def journey_child_window_sizes_under_window_manager(journey):
             session.wait_menu(FRAME_MENU)
             session.press_menu("Start")
             session.wait_mdi_child(track)
-            wait_until(lambda: fills(race(), area), 5, "the race window opens maximised",
-                       session=session)
+            wait_until(lambda: fills(race(), area), STEP_SECONDS,
+                       "the race window opens maximised", session=session)
             buttons = session.mdi_buttons()
             journey.check("the maximised race window puts its minimise, restore and close "
                           "buttons at the right end of the menu bar", len(buttons) == 3, buttons)
@@ -289,14 +290,14 @@ def journey_child_window_sizes_under_window_manager(journey):
             session.wait_menu(CHILD_MENU)
             session.press_menu("Exit")
             session.wait_mdi_child_gone(track)
-            settle(lambda: fills(welcome(), area), 3)
+            settle(lambda: fills(welcome(), area))
             journey.check(f"the welcome screen fills the frame after the race window's Exit "
                           f"{when}", fills(welcome(), area), f"{welcome()} in the area {area}")
 
         buttons = open_race_window_maximised()
         if buttons:
             session.click(*buttons[1])
-            settle(lambda: not fills(race(), area), 3)
+            settle(lambda: not fills(race(), area))
             journey.note(f"race window restored: {race()} in the area {area}")
             journey.check("the restore button gives the race window a usable size",
                           usable(race()) and not fills(race(), area), race())
@@ -307,13 +308,13 @@ def journey_child_window_sizes_under_window_manager(journey):
         buttons = open_race_window_maximised()
         if buttons:
             session.click(*buttons[0])
-            settle(lambda: race()[3] < STUB_HEIGHT, 3)
+            settle(lambda: race()[3] < STUB_HEIGHT)
             stub = race()
             journey.note(f"race window minimised: {stub}")
             if journey.check("the minimise button leaves a title bar stub",
                              stub is not None and stub[3] < STUB_HEIGHT, stub):
                 session.click(stub[0] + stub[2] // 2, stub[1] + stub[3] // 2, repeat=2)
-                settle(lambda: usable(race()), 3)
+                settle(lambda: usable(race()))
                 journey.check("a double click on the stub's title bar brings the race window "
                               "back at a usable size", usable(race()), race())
         close_race_window("once minimised and brought back")
@@ -338,7 +339,7 @@ def journey_licence_keyboard(journey):
         licence = wait_until(lambda: session.top_level("License"), STARTUP_SECONDS,
                              'a window named "License" shows', session=session)
         text = session.wait_for("text", "License text", root=licence)
-        wait_until(lambda: "focused" in session.states(text), 5,
+        wait_until(lambda: "focused" in session.states(text), STEP_SECONDS,
                    "the licence text has the keyboard focus", session=session)
         for key in ("Return", "Escape"):
             session.key(key)
@@ -356,18 +357,18 @@ def journey_licence_keyboard(journey):
         journey.check("Tab from the licence text goes to the accept option first", presses == 1,
                       f"{presses} presses")
         session.key("space")
-        settle(lambda: "checked" in session.states(accept), 3)
+        settle(lambda: "checked" in session.states(accept))
         journey.check("Space chooses the focused accept option",
                       "checked" in session.states(accept), sorted(session.states(accept)))
         next_button = session.wait_for("push button", "Next >", root=licence)
         presses = tab_until_focused(session, next_button, '"Next >"')
         journey.note(f'"Next >" reached by {presses} presses of Tab from the accept option')
         session.key("Return")
-        settle(lambda: session.read_file("agree.dat") == b"yes\r\n", 3)
+        settle(lambda: session.read_file("agree.dat") == b"yes\r\n")
         journey.check('Return on "Next >" records the acceptance in agree.dat',
                       session.read_file("agree.dat") == b"yes\r\n",
                       session.read_file("agree.dat"))
-        settle(lambda: session.alive() and session.frame() is not None, 5)
+        settle(lambda: session.alive() and session.frame() is not None)
         journey.check('Return on "Next >" opens the frame',
                       session.alive() and session.frame() is not None, session.describe_exit())
 
@@ -389,7 +390,7 @@ def journey_frame_keyboard(journey):
         session.wait_mdi_child(HELP_CAPTION)
         session.wait_menu(CHILD_MENU)
         session.key("ctrl+F4")
-        settle(lambda: session.mdi_child(HELP_CAPTION) is None, 3)
+        settle(lambda: session.mdi_child(HELP_CAPTION) is None)
         children = [child.name for child in session.mdi_children()]
         journey.check("Ctrl+F4 closes the general help window and only it",
                       children == ["Welcome"], f"children {children}")
@@ -399,10 +400,10 @@ def journey_frame_keyboard(journey):
             session.wait_menu(FRAME_MENU)
             session.press_menu("Help")
             session.wait_mdi_child(HELP_CAPTION)
-        wait_until(lambda: active_child_name(session) == HELP_CAPTION, 5,
+        wait_until(lambda: active_child_name(session) == HELP_CAPTION, STEP_SECONDS,
                    "the general help window is the active child", session=session)
         session.key("ctrl+F6")
-        settle(lambda: active_child_name(session) != HELP_CAPTION, 3)
+        settle(lambda: active_child_name(session) != HELP_CAPTION)
         journey.check("Ctrl+F6 activates the next child window",
                       active_child_name(session) not in (None, HELP_CAPTION),
                       f'frame caption "{session.frame().name}"')
@@ -423,7 +424,7 @@ def journey_big_screen(journey):
         designed = session.extents(button)
 
         session.key("F11")
-        settle(lambda: session.extents(session.frame()) == (0, 0, width, height), 3)
+        settle(lambda: session.extents(session.frame()) == (0, 0, width, height))
         journey.check("F11 shows the frame over the whole screen",
                       session.extents(session.frame()) == (0, 0, width, height),
                       f"{extents_of(session, session.frame())} on a {width}x{height} screen")
@@ -433,15 +434,15 @@ def journey_big_screen(journey):
             return session.extents(button)[2] > designed[2] * 1.5 and y + h <= height
 
         session.key("ctrl+f")
-        settle(fitted, 3)
+        settle(fitted)
         journey.check("Ctrl+F fits the course to the full screen: bigger, the odds in sight",
                       fitted(), f"Start Race {designed} -> {session.extents(button)}, "
                       f"last odds box at {session.extents(odds)}")
         full = session.extents(button)
 
         session.key("F11")
-        settle(lambda: session.extents(session.frame())[1] > 0, 3)
-        settle(lambda: session.extents(button) != full, 3)
+        settle(lambda: session.extents(session.frame())[1] > 0)
+        settle(lambda: session.extents(button) != full)
         x, y, w, h = session.extents(odds)
         area = session.extents(session.mdi_area())
         journey.check("F11 again brings the frame back, and the fitted course follows it",
@@ -451,7 +452,7 @@ def journey_big_screen(journey):
                       f"last odds box at {(x, y, w, h)}, Start Race {session.extents(button)}")
 
         session.key("ctrl+0")
-        settle(lambda: session.extents(button)[2:] == designed[2:], 3)
+        settle(lambda: session.extents(button)[2:] == designed[2:])
         journey.check("Ctrl+0 returns to the design's size",
                       session.extents(button)[2:] == designed[2:],
                       f"{designed} -> {session.extents(button)}")
@@ -467,4 +468,4 @@ JOURNEYS = [
 ]
 
 if __name__ == "__main__":
-    sys.exit(harness.main(JOURNEYS, seconds_per_journey=45))
+    sys.exit(harness.main(JOURNEYS))

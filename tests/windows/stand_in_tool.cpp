@@ -5,8 +5,10 @@
 //   its command line
 //   the window state it was asked to show ("none" when it was not asked)
 //   its process id
+//   the word "end"
 // The report is written beside its final name and then moved there, so a reader
-// never sees half of it. Texts are UTF-8.
+// never sees half of it; its last line lets a reader tell a whole report all the
+// same. Texts are UTF-8.
 #include <windows.h>
 
 #include <string>
@@ -71,7 +73,7 @@ int main() {
                                   : std::string("none");
 
     const std::string text = Utf8(OwnPath()) + "\n" + Utf8(GetCommandLineW()) + "\n" + shown +
-                             "\n" + std::to_string(GetCurrentProcessId()) + "\n";
+                             "\n" + std::to_string(GetCurrentProcessId()) + "\nend\n";
     const std::wstring partial = reportPath + L".partial";
     if (!WriteWhole(partial, text) ||
         !MoveFileExW(partial.c_str(), reportPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {

@@ -243,35 +243,42 @@ class StandInFolder {
         return target;
     }
 
-    // The report of the started program, once it has ended; empty when none came
-    // within the time allowed.
+    // The report of the started program, whole, once the program has ended;
+    // empty when no whole report came within the time allowed. A busy machine
+    // (builds beside the tests, Wine starting a process) may take long: the
+    // wait ends as soon as the report is whole.
     std::optional<StartReport> WaitForReport() const {
         using namespace std::chrono;
-        const auto deadline = steady_clock::now() + seconds(30);
-        while (!fs::exists(report_)) {
+        const auto deadline = steady_clock::now() + seconds(180);
+        std::vector<std::string> lines;
+        while (!WholeReport(lines)) {
             if (steady_clock::now() > deadline) {
                 return std::nullopt;
             }
             std::this_thread::sleep_for(milliseconds(20));
         }
-        std::ifstream in(report_, std::ios::binary);
-        std::string program;
-        StartReport report;
-        DWORD pid = 0;
-        std::getline(in, program);
-        std::getline(in, report.commandLine);
-        std::getline(in, report.shown);
-        in >> pid;
-        report.program = fs::path(std::u8string(program.begin(), program.end()));
+        StartReport report{fs::path(std::u8string(lines[0].begin(), lines[0].end())), lines[1],
+                           lines[2]};
         // Its executable can only be removed once it has ended.
+        const auto pid = static_cast<DWORD>(std::stoul(lines[3]));
         if (const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
-            WaitForSingleObject(process, 10000);
+            WaitForSingleObject(process, 60000);
             CloseHandle(process);
         }
         return report;
     }
 
   private:
+    // Reads the report's lines; true once it is there whole, ending in "end".
+    bool WholeReport(std::vector<std::string>& lines) const {
+        lines.clear();
+        std::ifstream in(report_, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines.size() == 5 && lines[4] == "end";
+    }
+
     TempDir dir_;
     fs::path report_;
 };
@@ -296,7 +303,7 @@ std::string CodePageText(const fs::path& path) {
 
 void ExpectStartedFrom(const StandInFolder& folder, const fs::path& program) {
     const std::optional<StartReport> report = folder.WaitForReport();
-    ASSERT_TRUE(report) << "nothing was started";
+    ASSERT_TRUE(report) << "no whole report from a started program came within the time allowed";
     EXPECT_TRUE(fs::equivalent(report->program, program)) << report->program;
     EXPECT_EQ(report->program.filename(), program.filename());
     const std::u8string quoted = u8"\"" + program.u8string() + u8"\"";
