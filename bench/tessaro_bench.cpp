@@ -44,6 +44,7 @@
 #include "platform/system/registry.h"
 #include "platform/system/text_file.h"
 #include "platform/system/text_reader.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop_shell.h"
 #include "platform/ui/program.h"

@@ -9,6 +9,8 @@
 #include "platform/system/version.h"
 #include "platform/ui/colours.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
+#include "platform/ui/link_label.h"
 #include "platform/ui/program.h"
 
 namespace tessaro {

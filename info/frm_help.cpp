@@ -6,6 +6,7 @@
 #include "info/publisher.h"
 #include "platform/ui/colours.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/link_label.h"
 
 namespace tessaro {
 

@@ -8,6 +8,7 @@
 #include "platform/system/errors.h"
 #include "platform/ui/colours.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/program.h"
 #include "settings/field_errors.h"
 

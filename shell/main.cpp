@@ -6,6 +6,7 @@
 #include "platform/system/process.h"
 #include "platform/system/registry.h"
 #include "platform/system/text_file.h"
+#include "platform/ui/application.h"
 #include "platform/ui/desktop_shell.h"
 #include "platform/ui/program.h"
 #include "settings/race_settings.h"

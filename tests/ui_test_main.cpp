@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/program.h"
+#include "platform/ui/application.h"
 
 // Widget tests need one application object for the whole run: the program's own,
 // so that run-time errors in event handlers go where they go in play. They draw

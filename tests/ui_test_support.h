@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/application.h"
 #include "platform/ui/program.h"
 
 namespace tessaro::testing {

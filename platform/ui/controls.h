@@ -10,17 +10,14 @@
 #include <QString>
 #include <QWidget>
 #include <concepts>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "platform/ui/colours.h"
 #include "platform/ui/twips.h"
-
-class QPalette;
 
 namespace tessaro {
 
@@ -46,32 +43,6 @@ QFont MakeFont(FontChoice choice);
 // Times New Roman to Liberation Serif where the face itself is missing. Called
 // once at start, before any window is made.
 void InstallFontSubstitutions();
-
-// The system colours, by role. They come from the palette, so they follow the
-// user's colour settings, also while the program runs.
-enum class SystemColour { ButtonFace, ButtonText, WindowText, ActiveTitleText, AppWorkspace };
-
-// A fixed colour or a system colour.
-using Colour = std::variant<QColor, SystemColour>;
-
-QColor Resolve(const Colour& colour, const QPalette& palette);
-
-// The window keeps the light colours it was designed in on a dark desktop as
-// well: its system colours, and those of its controls, come from the desktop's
-// theme while that is light, else from the standard light scheme. Called before
-// its colours are set and its controls made.
-void KeepLightScheme(QWidget& window);
-
-// Gives a widget its background and text colours. System colours are looked up
-// again whenever the application's palette changes. Two system colours that
-// belong together follow the theme together; a system colour beside a fixed one
-// comes from a light palette, so the text stays readable on a dark desktop.
-void SetColours(QWidget& widget, Colour background, Colour text);
-
-// Lines and rectangle outlines show to a screen reader as graphics, and a
-// top-level window of the program's own as a dialog named by its caption.
-// Called once at start.
-void InstallAccessibleRoles();
 
 // A screen reader finds every control by its role and name. Labels and buttons
 // are named by the caption they show, as it changes; every other control is
@@ -155,24 +126,10 @@ QLabel* AddImage(QWidget& window, const QString& name, const QString& resource,
 // with a sunken border two pixels wide and the given background.
 QLabel* AddPictureBox(QWidget& window, const QString& name, const QString& resource,
                       const QString& accessibleName, int left, int top, QColor background);
-// A straight line from (x1, y1) to (x2, y2), `pixels` wide; a wide line grows
-// right and down from its ends. It never takes clicks.
-QWidget* AddLine(QWidget& window, const QString& name, const QString& accessibleName, int x1,
-                 int y1, int x2, int y2, QColor colour, int pixels = 1);
-
-// Restyles a label as a web link: it sizes itself to the address on one line, in
-// blue (0, 0, 255) and underlined, and a click with the left button, or a screen
-// reader's press of it, hands its caption at that moment to `open`.
-void MakeLinkLabel(QLabel& label, const QString& address, std::function<void(const QString&)> open);
-
 // Gives a window that is not a dialog a default and a cancel button: Enter that
 // no button takes clicks `defaultButton`, Esc clicks `cancelButton`, and a
 // button with the focus takes Enter itself. Called once the window's buttons are
 // made.
 void SetDefaultAndCancel(QWidget& window, QPushButton& defaultButton, QPushButton& cancelButton);
-// A rectangle outline in black, one pixel wide, transparent inside; it never
-// takes clicks.
-QWidget* AddRectangle(QWidget& window, const QString& name, const QString& accessibleName,
-                      TwipsRect rect);
 
 }  // namespace tessaro

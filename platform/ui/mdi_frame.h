@@ -4,7 +4,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,9 +20,6 @@ namespace tessaro {
 class ClientArea;
 class MdiFrame;
 class Program;
-
-// The zooms that the zoom keys step through.
-inline constexpr std::array kZoomSteps{1.0, 1.25, 1.5, 2.0, 2.5, 3.0};
 
 // A window that lives inside the frame. Each kind has at most one instance,
 // made when it is loaded (its constructor is its load behaviour) and destroyed
@@ -62,10 +58,12 @@ class MdiChild : public QWidget {
     // handlers, also from inside a message box or a race.
     void Unload();
 
+    // The zoom (zoom.cpp, with the steps and the view keys).
+    //
     // The zoom the child's design is drawn at: 1 when it opens. It lives as long
     // as the child and is never stored.
     double Zoom() const;
-    // Zooms to the next of kZoomSteps above (steps > 0) or below (steps < 0)
+    // Zooms to the next of kZoomSteps (zoom.h) above (steps > 0) or below (steps < 0)
     // the present zoom; at the end of the steps, nothing changes.
     void StepZoom(int steps);
     // Back to the design's size.
@@ -93,6 +91,7 @@ class MdiChild : public QWidget {
     friend class MdiFrame;
 
     void Destroy();
+    // Draws the design at `zoom` (zoom.cpp).
     void ApplyZoom(double zoom);
     // The zoom at which FitExtent just fits the client area.
     double FitZoom(const TwipsRect& extent) const;
@@ -188,7 +187,7 @@ class MdiFrame : public QMainWindow {
     void RestoreOthers(QMdiSubWindow& active);
     void CloseActiveChild();
     void ActivateNextChild();
-    // The zoom and full-screen keys.
+    // The zoom and full-screen keys (zoom.cpp).
     void AddViewKeys();
     // The first half of an unload: the child leaves the frame's table and stops.
     void BeginUnload(MdiChild& child);

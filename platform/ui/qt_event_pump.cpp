@@ -5,7 +5,7 @@
 #include <QTimerEvent>
 #include <thread>
 
-#include "platform/ui/program.h"
+#include "platform/ui/application.h"
 
 namespace tessaro {
 

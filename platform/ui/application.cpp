@@ -1,0 +1,75 @@
+#include "platform/ui/application.h"
+
+#include <QIcon>
+#include <utility>
+
+#include "platform/system/version.h"
+#include "platform/ui/accessible_roles.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/program.h"
+
+namespace tessaro {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QString::fromLatin1(kBuiltInTitle));
+    // The window and the desktop entry are one application to the desktop.
+    setDesktopFileName(QString::fromLatin1(kAppId));
+    // Every window shows the program's icon, in the size its title bar needs.
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QString(":/images/icon-%1.png").arg(size), QSize(size, size));
+    }
+    setWindowIcon(icon);
+    InstallFontSubstitutions();
+    InstallAccessibleRoles();
+}
+
+Application::HandlerScope::HandlerScope() noexcept : HandlerScope(Instance()) {}
+
+Application::HandlerScope::HandlerScope(Application* application) noexcept
+    : application_(application) {
+    if (application_ != nullptr) {
+        ++application_->handlers_;
+    }
+}
+
+Application::HandlerScope::~HandlerScope() {
+    if (application_ == nullptr || --application_->handlers_ > 0) {
+        return;
+    }
+    // Back in the main loop (or in code outside any event): what was unloaded
+    // meanwhile can go now.
+    for (const QPointer<QObject>& object : std::exchange(application_->deleteWhenIdle_, {})) {
+        if (object) {
+            object->deleteLater();
+        }
+    }
+}
+
+Application* Application::Instance() noexcept {
+    return dynamic_cast<Application*>(QCoreApplication::instance());
+}
+
+void Application::DeleteWhenIdle(QObject& object) {
+    Application* application = Instance();
+    if (application == nullptr || application->handlers_ == 0) {
+        object.deleteLater();
+        return;
+    }
+    application->deleteWhenIdle_.emplace_back(&object);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    const HandlerScope handling(this);
+    if (program_ == nullptr) {
+        return QApplication::notify(receiver, event);
+    }
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        program_->FailWithCurrentException();
+    }
+    return true;
+}
+
+}  // namespace tessaro
