@@ -343,10 +343,11 @@ LicenceShown ShowLicence(const std::filesystem::path& folder, Program& program,
     std::ofstream(folder / "agree.dat", std::ios::binary) << "no\r\n";
     LicenceShown result;
     std::unique_ptr<frmAgree> gate;
+    AgreementFiles files(slot, folder);
     result.cost = Measure([&] {
         try {
             gate = frmAgree::Load(
-                program, slot, folder, [] {}, [] {});
+                program, files, [] {}, [] {});
             // Until the window has been laid out and painted.
             QCoreApplication::processEvents();
         } catch (const RuntimeError& error) {
@@ -490,17 +491,21 @@ struct Desktop {
     SystemProcessStarter processes;
     ProgramShell shell;
     std::unique_ptr<ChaChaGenerator> generator;
+    std::unique_ptr<SettingsFiles> settingsFiles;
+    std::unique_ptr<AgreementFiles> agreementFiles;
     std::unique_ptr<Services> services;
     std::unique_ptr<Startup> startup;
 
-    // The start-up of main: the generator, then the licence gate, which finds the
-    // agreement accepted and loads the frame, and with it the welcome screen.
-    // False when it failed.
+    // The start-up of main: the generator and the files, then the licence gate,
+    // which finds the agreement accepted and loads the frame, and with it the
+    // welcome screen. False when it failed.
     bool Start(const std::filesystem::path& directory) {
         return program.Run([&] {
             generator = std::make_unique<ChaChaGenerator>(ChaChaGenerator::FromSystemEntropy());
+            settingsFiles = std::make_unique<SettingsFiles>(files, directory);
+            agreementFiles = std::make_unique<AgreementFiles>(files, directory);
             services = std::make_unique<Services>(
-                Services{program, settings, files, directory, clock, *generator,
+                Services{program, settings, *settingsFiles, *agreementFiles, clock, *generator,
                          SystemServices{registry, processes, shell}});
             startup = std::make_unique<Startup>(*services);
             startup->Start();

@@ -33,13 +33,13 @@ QString PublisherBlock() {
 
 }  // namespace
 
-frmAbout::frmAbout(Backdrop& backdrop, Program& program, SystemServices& system)
+frmAbout::frmAbout(Program& program, SystemServices& system)
     : MdiChild({.opensMaximised = false,
                 .controlBox = false,
                 .fixedSize = std::pair{5865, 4125},
                 .designedSize = std::nullopt,
-                .backdrop = false}),
-      backdrop_(backdrop),
+                .backdrop = false,
+                .putsBackdropAway = true}),
       program_(program),
       system_(system) {
     setObjectName("frmAbout");
@@ -72,8 +72,7 @@ frmAbout::frmAbout(Backdrop& backdrop, Program& program, SystemServices& system)
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::OkClicked);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 
-    // The load.
-    backdrop_.UnloadBackdrop();
+    // The load. The frame has put the welcome screen away.
     const QString title = QApplication::applicationName();
     lblVersion->setText(QString::fromStdString(VersionText()));
     lblTitle->setText(title);
@@ -92,8 +91,7 @@ void frmAbout::StartSysInfo() {
 }
 
 void frmAbout::OkClicked() {
-    Unload();
-    backdrop_.LoadBackdrop();
+    Unload();  // and the frame brings the welcome screen back
 }
 
 }  // namespace tessaro

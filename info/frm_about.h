@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "platform/system/system_services.h"
-#include "platform/ui/backdrop.h"
 #include "platform/ui/mdi_frame.h"
 
 namespace tessaro {
@@ -21,8 +20,9 @@ class frmAbout final : public MdiChild {
     Q_OBJECT
 
   public:
-    // The load unloads `backdrop`; "OK" brings it back.
-    frmAbout(Backdrop& backdrop, Program& program, SystemServices& system);
+    // The frame puts its backdrop away while the box is open (its style says
+    // so): the load unloads it, and "OK" brings it back.
+    frmAbout(Program& program, SystemServices& system);
 
     // Starts the system information tool, or says that it is unavailable.
     void StartSysInfo();
@@ -42,7 +42,6 @@ class frmAbout final : public MdiChild {
 
     void OkClicked();
 
-    Backdrop& backdrop_;
     Program& program_;
     SystemServices& system_;
 };

@@ -59,15 +59,13 @@ QString Number(int horse) {
 
 }  // namespace
 
-Form1::Form1(Program& program, Backdrop& backdrop, const RaceSettings& settings, Clock& clock,
-             Generator& generator)
+Form1::Form1(Program& program, const RaceSettings& settings, Clock& clock, Generator& generator)
     : MdiChild({.opensMaximised = true,
                 .controlBox = true,
                 .fixedSize = std::nullopt,
                 .designedSize = std::nullopt,
                 .backdrop = false}),
       program_(program),
-      backdrop_(backdrop),
       settings_(settings),
       engine_(settings, *this, pump_, clock, generator) {
     setObjectName("Form1");
@@ -225,7 +223,7 @@ void Form1::RunOneRace() {
 }
 
 void Form1::ExitClicked() {
-    backdrop_.LoadBackdrop();
+    Frame().LoadBackdrop();
     Unload();
 }
 

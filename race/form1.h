@@ -8,7 +8,6 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/generator.h"
-#include "platform/ui/backdrop.h"
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/qt_event_pump.h"
 #include "race/race_engine.h"
@@ -25,9 +24,8 @@ class Form1 final : public MdiChild, public RaceWindow {
     Q_OBJECT
 
   public:
-    // "Exit" brings `backdrop` back before the window unloads itself.
-    Form1(Program& program, Backdrop& backdrop, const RaceSettings& settings, Clock& clock,
-          Generator& generator);
+    // "Exit" brings the frame's backdrop back before the window unloads itself.
+    Form1(Program& program, const RaceSettings& settings, Clock& clock, Generator& generator);
     ~Form1() override;
 
     // The race engine's view of the window: box j shows a text, and lane k's
@@ -58,7 +56,6 @@ class Form1 final : public MdiChild, public RaceWindow {
     void ShowOddsBoxes(bool visible);
 
     Program& program_;
-    Backdrop& backdrop_;
     const RaceSettings& settings_;
     QtEventPump pump_;
     RaceEngine engine_;

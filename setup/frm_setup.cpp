@@ -32,8 +32,7 @@ std::string Typed(const QLineEdit& box, const std::string& field) {
 
 }  // namespace
 
-frmSetUp::frmSetUp(Program& program, RaceSettings& settings, TextFileSlot& files,
-                   std::filesystem::path directory)
+frmSetUp::frmSetUp(Program& program, RaceSettings& settings, SettingsFiles& files)
     : MdiChild({.opensMaximised = false,
                 .controlBox = true,
                 .fixedSize = std::nullopt,
@@ -41,7 +40,7 @@ frmSetUp::frmSetUp(Program& program, RaceSettings& settings, TextFileSlot& files
                 .backdrop = false}),
       program_(program),
       settings_(settings),
-      files_(files, std::move(directory)) {
+      files_(files) {
     setObjectName("frmSetUp");
     setWindowTitle("SetUp");
     setFont(MakeFont(kDefaultFont));

@@ -5,9 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
-#include <filesystem>
 
-#include "platform/system/text_file.h"
 #include "platform/ui/mdi_frame.h"
 #include "settings/race_settings.h"
 #include "settings/settings_files.h"
@@ -25,8 +23,7 @@ class frmSetUp final : public MdiChild {
     // The load shows what horse.dat and speed.dat hold and takes the odds and the
     // track name from horse.dat into `settings`; the step delay in `settings`
     // stays as it was. Throws the files' run-time errors.
-    frmSetUp(Program& program, RaceSettings& settings, TextFileSlot& files,
-             std::filesystem::path directory);
+    frmSetUp(Program& program, RaceSettings& settings, SettingsFiles& files);
 
   private:
     // The controls, as in the window's table.
@@ -47,7 +44,7 @@ class frmSetUp final : public MdiChild {
 
     Program& program_;
     RaceSettings& settings_;
-    SettingsFiles files_;
+    SettingsFiles& files_;
 };
 
 }  // namespace tessaro

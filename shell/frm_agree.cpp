@@ -21,18 +21,15 @@ const QString kBandText =
 
 }  // namespace
 
-std::unique_ptr<frmAgree> frmAgree::Load(Program& program, TextFileSlot& files,
-                                         const std::filesystem::path& directory,
+std::unique_ptr<frmAgree> frmAgree::Load(Program& program, AgreementFiles& files,
                                          const std::function<void()>& loadFrame,
                                          std::function<void()> accepted) {
-    AgreementFiles agreement(files, directory);
-    if (!agreement.AwaitingAnswer()) {
+    if (!files.AwaitingAnswer()) {
         loadFrame();
         return nullptr;
     }
-    const std::string licenseText = agreement.ReadLicenseText();
-    std::unique_ptr<frmAgree> gate(
-        new frmAgree(program, std::move(agreement), std::move(accepted), licenseText));
+    const std::string licenseText = files.ReadLicenseText();
+    std::unique_ptr<frmAgree> gate(new frmAgree(program, files, std::move(accepted), licenseText));
 
     // Centred on the screen, with the focus in the licence text. The title bar
     // and border are known only once the window is shown, so the window opens
@@ -51,14 +48,14 @@ std::unique_ptr<frmAgree> frmAgree::Load(Program& program, TextFileSlot& files,
     return gate;
 }
 
-frmAgree::frmAgree(Program& program, AgreementFiles files, std::function<void()> accepted,
+frmAgree::frmAgree(Program& program, AgreementFiles& files, std::function<void()> accepted,
                    const std::string& licenseText)
     // A dialog of fixed size to the window manager: no window manager offers
     // to maximise a window that cannot grow.
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       program_(program),
-      files_(std::move(files)),
+      files_(files),
       accepted_(std::move(accepted)) {
     setObjectName("frmAgree");
     setWindowTitle("License");

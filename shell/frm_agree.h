@@ -5,11 +5,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
-#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
-#include "platform/system/text_file.h"
 #include "shell/agreement.h"
 
 namespace tessaro {
@@ -30,8 +29,7 @@ class frmAgree final : public QWidget {
     //
     // `accepted` runs when the person accepts: it unloads this window (from this
     // window's own handler, so not at once) and loads the frame.
-    static std::unique_ptr<frmAgree> Load(Program& program, TextFileSlot& files,
-                                          const std::filesystem::path& directory,
+    static std::unique_ptr<frmAgree> Load(Program& program, AgreementFiles& files,
                                           const std::function<void()>& loadFrame,
                                           std::function<void()> accepted);
 
@@ -50,7 +48,7 @@ class frmAgree final : public QWidget {
     QPushButton* Command2 = nullptr;
     QLabel* Label2 = nullptr;
 
-    frmAgree(Program& program, AgreementFiles files, std::function<void()> accepted,
+    frmAgree(Program& program, AgreementFiles& files, std::function<void()> accepted,
              const std::string& licenseText);
 
     void NextClicked();
@@ -58,7 +56,7 @@ class frmAgree final : public QWidget {
     void ShowNormal();
 
     Program& program_;
-    AgreementFiles files_;
+    AgreementFiles& files_;
     std::function<void()> accepted_;
 };
 

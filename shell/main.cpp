@@ -10,7 +10,9 @@
 #include "platform/ui/desktop_shell.h"
 #include "platform/ui/program.h"
 #include "settings/race_settings.h"
+#include "settings/settings_files.h"
 #include "settings/settings_folder.h"
+#include "shell/agreement.h"
 #include "shell/startup.h"
 
 int main(int argc, char* argv[]) {
@@ -25,6 +27,8 @@ int main(int argc, char* argv[]) {
     tessaro::SystemProcessStarter processes;
     tessaro::ProgramShell shell;
     std::unique_ptr<tessaro::ChaChaGenerator> generator;
+    std::unique_ptr<tessaro::SettingsFiles> settingsFiles;
+    std::unique_ptr<tessaro::AgreementFiles> agreementFiles;
     std::unique_ptr<tessaro::Services> services;
     std::unique_ptr<tessaro::Startup> startup;
     const bool started = program.Run([&] {
@@ -37,8 +41,10 @@ int main(int argc, char* argv[]) {
         if (!folder.notice.empty()) {
             program.ShowMessage(tessaro::SystemText(folder.notice));
         }
+        settingsFiles = std::make_unique<tessaro::SettingsFiles>(files, folder.folder);
+        agreementFiles = std::make_unique<tessaro::AgreementFiles>(files, folder.folder);
         services = std::make_unique<tessaro::Services>(
-            tessaro::Services{program, settings, files, folder.folder, clock, *generator,
+            tessaro::Services{program, settings, *settingsFiles, *agreementFiles, clock, *generator,
                               tessaro::SystemServices{*registry, processes, shell}});
         startup = std::make_unique<tessaro::Startup>(*services);
         startup->Start();

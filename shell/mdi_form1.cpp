@@ -6,7 +6,6 @@
 #include "info/frm_help.h"
 #include "platform/ui/program.h"
 #include "race/form1.h"
-#include "settings/settings_files.h"
 #include "setup/frm_setup.h"
 #include "shell/frm_welcome.h"
 
@@ -15,6 +14,7 @@ namespace tessaro {
 MDIForm1::MDIForm1(Services& services)
     : MdiFrame(services.program, "Tessaro"), services_(services) {
     setObjectName("MDIForm1");
+    SetBackdrop<frmWelcome>();
     mnuHelp = AddMenuItem("mnuHelp", "Help");
     mnuStart = AddMenuItem("mnuStart", "Start");
     mnuSetUp = AddMenuItem("mnuSetUp", "SetUp");
@@ -28,20 +28,9 @@ MDIForm1::MDIForm1(Services& services)
 }
 
 void MDIForm1::Load() {
-    SettingsFiles(services_.files, services_.directory).LoadRaceSettings(services_.settings);
+    services_.settingsFiles.LoadRaceSettings(services_.settings);
     QApplication::setApplicationName("Tessaro");
     LoadBackdrop();
-}
-
-void MDIForm1::LoadBackdrop() {
-    Load<frmWelcome>();
-    if (!isVisible()) {
-        showMaximized();
-    }
-}
-
-void MDIForm1::UnloadBackdrop() {
-    Unload<frmWelcome>();
 }
 
 void MDIForm1::HelpClicked() {
@@ -49,15 +38,15 @@ void MDIForm1::HelpClicked() {
 }
 
 void MDIForm1::StartClicked() {
-    Load<Form1>(TheProgram(), *this, services_.settings, services_.clock, services_.generator);
+    Load<Form1>(TheProgram(), services_.settings, services_.clock, services_.generator);
 }
 
 void MDIForm1::SetUpClicked() {
-    Load<frmSetUp>(TheProgram(), services_.settings, services_.files, services_.directory);
+    Load<frmSetUp>(TheProgram(), services_.settings, services_.settingsFiles);
 }
 
 void MDIForm1::AboutClicked() {
-    Load<frmAbout>(*this, TheProgram(), services_.system);
+    Load<frmAbout>(TheProgram(), services_.system);
 }
 
 void MDIForm1::ExitClicked() {

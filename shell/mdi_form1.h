@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QAction>
-#include <filesystem>
 
-#include "platform/ui/backdrop.h"
 #include "platform/ui/mdi_frame.h"
 #include "shell/services.h"
 
@@ -11,12 +9,13 @@ namespace tessaro {
 
 // The main frame: every window but the licence agreement opens inside it, and
 // its menu is the program's way around.
-class MDIForm1 final : public MdiFrame, public Backdrop {
+class MDIForm1 final : public MdiFrame {
     Q_OBJECT
 
   public:
-    // The frame fills the services' settings from their folder when it loads,
-    // and hands the services on to the windows it opens.
+    // The frame fills the services' settings from the settings files when it
+    // loads, and hands the services on to the windows it opens. Its backdrop is
+    // the welcome screen.
     explicit MDIForm1(Services& services);
 
     // The start-up: reads the race settings, sets the application title and shows
@@ -24,10 +23,6 @@ class MDIForm1 final : public MdiFrame, public Backdrop {
     // settings files' run-time errors; then nothing has been shown.
     void Load();
     using MdiFrame::Load;
-
-    // The welcome screen is the frame's backdrop.
-    void LoadBackdrop() override;
-    void UnloadBackdrop() override;
 
   private:
     // The controls, as in the window's table.

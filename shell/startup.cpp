@@ -12,7 +12,7 @@ Startup::~Startup() = default;
 
 void Startup::Start() {
     gate_ = frmAgree::Load(
-        services_.program, services_.files, services_.directory, [this] { LoadFrame(); },
+        services_.program, services_.agreementFiles, [this] { LoadFrame(); },
         [this] { Accepted(); });
 }
 

@@ -107,8 +107,8 @@ std::vector<std::string> Save(GameRig& rig, const OddsTexts& odds, const std::st
 // and "Next >".
 std::vector<std::string> StartAtTheGate(GameRig& rig, bool accept) {
     ChaChaGenerator generator(ChaChaGenerator::Key{1});
-    Services services{rig.test.program, rig.settings,         rig.files, rig.dir.path(), rig.clock,
-                      generator,        rig.system.Services()};
+    Services services{rig.test.program, rig.settings, rig.settingsFiles,    rig.agreementFiles,
+                      rig.clock,        generator,    rig.system.Services()};
     Startup startup(services);
     const bool started = rig.test.program.Run([&] { startup.Start(); });
     if (accept && started && startup.Gate() != nullptr) {

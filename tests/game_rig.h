@@ -13,6 +13,8 @@
 #include "platform/ui/controls.h"
 #include "race/form1.h"
 #include "settings/race_settings.h"
+#include "settings/settings_files.h"
+#include "shell/agreement.h"
 #include "shell/mdi_form1.h"
 #include "shell/startup.h"
 #include "temp_dir.h"
@@ -62,8 +64,10 @@ class GameRig {
     Generator& generator_;
 
   public:
-    Services services{test.program, settings,         files, dir.path(), clock,
-                      generator_,   system.Services()};
+    SettingsFiles settingsFiles{files, dir.path()};
+    AgreementFiles agreementFiles{files, dir.path()};
+    Services services{test.program, settings,   settingsFiles,    agreementFiles,
+                      clock,        generator_, system.Services()};
     std::unique_ptr<MDIForm1> frame = std::make_unique<MDIForm1>(services);
 };
 
@@ -101,8 +105,10 @@ class StartRig {
     SystemClock clock;
     ChaChaGenerator generator{ChaChaGenerator::Key{1, 2, 3, 4, 5, 6, 7, 8}};
     FakeSystem system;
-    Services services{test.program, settings,         files, dir.path(), clock,
-                      generator,    system.Services()};
+    SettingsFiles settingsFiles{files, dir.path()};
+    AgreementFiles agreementFiles{files, dir.path()};
+    Services services{test.program, settings,  settingsFiles,    agreementFiles,
+                      clock,        generator, system.Services()};
     Startup startup{services};
 };
 

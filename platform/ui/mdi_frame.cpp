@@ -174,6 +174,27 @@ void MdiFrame::Unload(MdiChild& child) {
     }
     child.Destroy();
     FollowActiveChild();
+    if (child.style_.putsBackdropAway && !closing_) {
+        LoadBackdrop();
+    }
+}
+
+void MdiFrame::LoadBackdrop() {
+    if (loadBackdrop_) {
+        loadBackdrop_();
+    }
+    if (!isVisible()) {
+        showMaximized();
+    }
+}
+
+void MdiFrame::UnloadBackdrop() {
+    for (const auto& [kind, child] : children_) {
+        if (child && child->style_.backdrop) {
+            Unload(*child);
+            return;
+        }
+    }
 }
 
 QAction* MdiFrame::AddMenuItem(const QString& name, const QString& caption) {
@@ -203,6 +224,9 @@ bool MdiFrame::event(QEvent* event) {
 }
 
 void MdiFrame::Adopt(std::type_index kind, std::unique_ptr<MdiChild> owned) {
+    if (owned->style_.putsBackdropAway) {
+        UnloadBackdrop();
+    }
     // A sizable child that is not set to open maximised still does when the
     // active one is maximised; a fixed dialog border keeps its size.
     const QMdiSubWindow* active = area_->currentSubWindow();

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,11 @@ class MdiChild : public QWidget {
         // The frame's backdrop: always maximised, and at the back behind every
         // other child until the user makes it the active one.
         bool backdrop = false;
+        // While the child is open the backdrop is put away: the frame unloads
+        // the backdrop as it loads the child, before showing it, and loads it
+        // again once the program has unloaded the child (not as the frame
+        // closes).
+        bool putsBackdropAway = false;
     };
 
     explicit MdiChild(Style style);
@@ -161,6 +167,18 @@ class MdiFrame : public QMainWindow {
     }
     void Unload(MdiChild& child);
 
+    // The kind of child that is the frame's backdrop (its style says so), made
+    // with no arguments.
+    template <class Child>
+    void SetBackdrop() {
+        loadBackdrop_ = [this] { Load<Child>(); };
+    }
+    // Loads the backdrop, nothing when it is open, and brings the frame on
+    // screen, maximised, when it is not there yet.
+    void LoadBackdrop();
+    // Unloads the backdrop; nothing when it is not open.
+    void UnloadBackdrop();
+
     QMdiArea& Area() const { return *area_; }
     Program& TheProgram() const { return program_; }
 
@@ -208,6 +226,7 @@ class MdiFrame : public QMainWindow {
     bool closing_ = false;    // every child is being unloaded
     bool arranging_ = false;  // the frame itself changes children's states
     std::map<std::type_index, QPointer<MdiChild>> children_;
+    std::function<void()> loadBackdrop_;
 };
 
 }  // namespace tessaro
