@@ -69,8 +69,8 @@ frmAbout::frmAbout(Program& program, SystemServices& system)
 
     SetTabOrder({cmdOK, cmdSysInfo});
     SetDefaultAndCancel(*this, *cmdOK, *cmdOK);
-    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::OkClicked);
-    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
+    program_.Connect(cmdOK, &QPushButton::clicked, this, &frmAbout::OkClicked);
+    program_.Connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 
     // The load. The frame has put the welcome screen away.
     const QString title = QApplication::applicationName();
@@ -80,7 +80,7 @@ frmAbout::frmAbout(Program& program, SystemServices& system)
     lblDescription->setText(PublisherBlock());
     lblDisclaimer->setText("");
     MakeLinkLabel(*lblLink, kPublisherHomePage, [this](const QString& address) {
-        system_.shell.OpenLink(address.toStdString());
+        program_.Run([&] { system_.shell.OpenLink(address.toStdString()); });
     });
 }
 

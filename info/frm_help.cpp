@@ -7,6 +7,7 @@
 #include "platform/ui/colours.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/link_label.h"
+#include "platform/ui/program.h"
 
 namespace tessaro {
 
@@ -57,7 +58,7 @@ void ShowAllLines(QLabel& table, const std::vector<QLabel*>& below) {
 
 }  // namespace
 
-frmhelp::frmhelp(Shell& shell)
+frmhelp::frmhelp(Program& program, Shell& shell)
     : MdiChild({.opensMaximised = true,
                 .controlBox = true,
                 .fixedSize = std::nullopt,
@@ -65,7 +66,7 @@ frmhelp::frmhelp(Shell& shell)
                 .backdrop = false}) {
     StyleHelpWindow(*this, "frmhelp");
     mnuExit = AddMenuItem("mnuExit", "Exit");
-    connect(mnuExit, &QAction::triggered, this, &MdiChild::Unload);
+    program.Connect(mnuExit, &QAction::triggered, this, &MdiChild::Unload);
 
     LabelStyle link = White();
     link.background = SystemColour::ActiveTitleText;
@@ -84,11 +85,12 @@ frmhelp::frmhelp(Shell& shell)
     // clang-format on
 
     // The load.
-    MakeLinkLabel(*lblLink, kPublisherCataloguePage,
-                  [&shell](const QString& address) { shell.OpenLink(address.toStdString()); });
+    MakeLinkLabel(*lblLink, kPublisherCataloguePage, [&program, &shell](const QString& address) {
+        program.Run([&] { shell.OpenLink(address.toStdString()); });
+    });
 }
 
-frmHelp1::frmHelp1()
+frmHelp1::frmHelp1(Program& program)
     : MdiChild({.opensMaximised = true,
                 .controlBox = false,
                 .fixedSize = std::nullopt,
@@ -96,7 +98,7 @@ frmHelp1::frmHelp1()
                 .backdrop = false}) {
     StyleHelpWindow(*this, "frmHelp1");
     mnuExit = AddMenuItem("mnuExit", "Exit");
-    connect(mnuExit, &QAction::triggered, this, &MdiChild::Unload);
+    program.Connect(mnuExit, &QAction::triggered, this, &MdiChild::Unload);
 
     const LabelStyle publisher = White(kPublisherFont);
     // clang-format off

@@ -9,6 +9,8 @@
 
 namespace tessaro {
 
+class Program;
+
 // The general help window, from the frame's "Help": where to find the
 // publisher's other programs, who designed the game and whom to ask.
 class frmhelp final : public MdiChild {
@@ -16,7 +18,7 @@ class frmhelp final : public MdiChild {
 
   public:
     // The link hands its address to `shell`.
-    explicit frmhelp(Shell& shell);
+    frmhelp(Program& program, Shell& shell);
 
   private:
     // The controls, as in the window's table.
@@ -39,7 +41,7 @@ class frmHelp1 final : public MdiChild {
     Q_OBJECT
 
   public:
-    frmHelp1();
+    explicit frmHelp1(Program& program);
 
     // The sample speeds: seven lines joined by CR LF, lined up by blanks alone.
     static QString SampleSpeeds();

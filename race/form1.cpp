@@ -118,10 +118,10 @@ Form1::Form1(Program& program, const RaceSettings& settings, Clock& clock, Gener
     Command1->setDefault(true);
 
     mnuExit = AddMenuItem("mnuExit", "Exit");
-    connect(mnuExit, &QAction::triggered, this, &Form1::ExitClicked);
-    connect(Command1, &QPushButton::clicked, this, &Form1::StartRaceClicked);
+    program_.Connect(mnuExit, &QAction::triggered, this, &Form1::ExitClicked);
+    program_.Connect(Command1, &QPushButton::clicked, this, &Form1::StartRaceClicked);
     // The program's end stops a race at once.
-    connect(&program, &Program::ending, this, [this] { engine_.Stop(); });
+    program_.Connect(&program, &Program::ending, this, [this] { engine_.Stop(); });
 
     // The load: the odds in list order, and the track's name as the caption.
     for (int k = 0; k < kHorses; ++k) {
@@ -144,7 +144,7 @@ void Form1::SetLaneLeft(int lane, int left) {
     SetTwipsLeft(*Image1.at(lane), left);
 }
 
-void Form1::Unloading() {
+void Form1::Unloading() noexcept {
     engine_.Stop();
 }
 

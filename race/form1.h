@@ -38,7 +38,7 @@ class Form1 final : public MdiChild, public RaceWindow {
     const RaceEngine& Engine() const noexcept { return engine_; }
 
   protected:
-    void Unloading() override;
+    void Unloading() noexcept override;
     // The whole course: every control where the design puts it, with the
     // pictures as far right as a winner can run.
     std::optional<TwipsRect> FitExtent() const override;

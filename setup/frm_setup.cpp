@@ -71,9 +71,10 @@ frmSetUp::frmSetUp(Program& program, RaceSettings& settings, SettingsFiles& file
 
     mnuhelp = AddMenuItem("mnuhelp", "Help");
     mnuExit = AddMenuItem("mnuExit", "Exit");
-    connect(mnuhelp, &QAction::triggered, this, [this] { Frame().Load<frmHelp1>(); });
-    connect(mnuExit, &QAction::triggered, this, &frmSetUp::ExitClicked);
-    connect(Command1, &QPushButton::clicked, this, &frmSetUp::SaveClicked);
+    program_.Connect(mnuhelp, &QAction::triggered, this,
+                     [this] { Frame().Load<frmHelp1>(program_); });
+    program_.Connect(mnuExit, &QAction::triggered, this, &frmSetUp::ExitClicked);
+    program_.Connect(Command1, &QPushButton::clicked, this, &frmSetUp::SaveClicked);
 
     // The load: what the files hold, not what is in memory.
     const std::array<Value, kHorses + 1> horse = files_.ReadHorseFile();

@@ -80,8 +80,8 @@ frmAgree::frmAgree(Program& program, AgreementFiles& files, std::function<void()
     // One line: the band's blanks must not wrap its text away.
     Label2->setWordWrap(false);
 
-    connect(Command1, &QPushButton::clicked, this, &frmAgree::NextClicked);
-    connect(Command2, &QPushButton::clicked, this, &frmAgree::CancelClicked);
+    program_.Connect(Command1, &QPushButton::clicked, this, &frmAgree::NextClicked);
+    program_.Connect(Command2, &QPushButton::clicked, this, &frmAgree::CancelClicked);
 
     // The licence, every line ending CR LF; the box shows each CR LF as a line
     // break, with the caret before the first character. A line holds no CR, so

@@ -20,11 +20,12 @@ MDIForm1::MDIForm1(Services& services)
     mnuSetUp = AddMenuItem("mnuSetUp", "SetUp");
     mnuabout = AddMenuItem("mnuabout", "About");
     mnuExit = AddMenuItem("mnuExit", "Exit");
-    connect(mnuHelp, &QAction::triggered, this, &MDIForm1::HelpClicked);
-    connect(mnuStart, &QAction::triggered, this, &MDIForm1::StartClicked);
-    connect(mnuSetUp, &QAction::triggered, this, &MDIForm1::SetUpClicked);
-    connect(mnuabout, &QAction::triggered, this, &MDIForm1::AboutClicked);
-    connect(mnuExit, &QAction::triggered, this, &MDIForm1::ExitClicked);
+    Program& program = TheProgram();
+    program.Connect(mnuHelp, &QAction::triggered, this, &MDIForm1::HelpClicked);
+    program.Connect(mnuStart, &QAction::triggered, this, &MDIForm1::StartClicked);
+    program.Connect(mnuSetUp, &QAction::triggered, this, &MDIForm1::SetUpClicked);
+    program.Connect(mnuabout, &QAction::triggered, this, &MDIForm1::AboutClicked);
+    program.Connect(mnuExit, &QAction::triggered, this, &MDIForm1::ExitClicked);
 }
 
 void MDIForm1::Load() {
@@ -34,7 +35,7 @@ void MDIForm1::Load() {
 }
 
 void MDIForm1::HelpClicked() {
-    Load<frmhelp>(services_.system.shell);
+    Load<frmhelp>(TheProgram(), services_.system.shell);
 }
 
 void MDIForm1::StartClicked() {

@@ -10,6 +10,10 @@
 // program's start; a step delay that is not a number goes through
 // StepDelaySeconds and through the race window's Start Race; saving goes through
 // the setup window's button, which reports the error and keeps the program going.
+//
+// No error of a row crosses Qt's own code: each is caught at the boundary of the
+// handler or start-up step it is thrown in, never by the application's last
+// guard, and none comes out of a signal that Qt delivered.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -250,8 +254,8 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
              fs::remove(rig.dir / "horse.dat");
          },
          [](GameRig& rig) {
-             // The menu item chosen; its error is reported as any handler's is.
-             rig.test.program.Run([&] { ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger(); });
+             // The menu item chosen; its handler's boundary reports the error.
+             ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
              return Shown(rig);
          },
          "File not found: $DIR/horse.dat", true},
@@ -294,8 +298,12 @@ TEST(SettingsFailureTest, EachFailureGivesItsMessageAndChangesNoSavedFile) {
         rig.dir.Write("license.txt", "Terms\r\n");
         c.arrange(rig);
         const auto before = Snapshot(rig.dir.path());
+        const int pastTheBoundary = testing::TheApplication().ErrorsPastTheBoundary();
 
-        const std::vector<std::string> messages = c.act(rig);
+        std::vector<std::string> messages;
+        EXPECT_NO_THROW(messages = c.act(rig)) << "an error came out of Qt's code";
+        EXPECT_EQ(testing::TheApplication().ErrorsPastTheBoundary(), pastTheBoundary)
+            << "an error reached the application's last guard";
 
         std::string expected = c.message;
         if (const std::size_t dir = expected.find("$DIR/"); dir != std::string::npos) {

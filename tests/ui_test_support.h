@@ -13,14 +13,17 @@
 
 namespace tessaro::testing {
 
+// The program's application object, which every widget test runs in.
+inline Application& TheApplication() {
+    return *static_cast<Application*>(QCoreApplication::instance());
+}
+
 // A program whose message boxes are answered at once. It keeps what each box
 // said, and can act while a box "is open" (before it is answered).
 class TestProgram {
   public:
-    TestProgram() : program(std::make_unique<Box>(*this)) {
-        static_cast<Application*>(QCoreApplication::instance())->SetProgram(&program);
-    }
-    ~TestProgram() { static_cast<Application*>(QCoreApplication::instance())->SetProgram(nullptr); }
+    TestProgram() : program(std::make_unique<Box>(*this)) { TheApplication().SetProgram(&program); }
+    ~TestProgram() { TheApplication().SetProgram(nullptr); }
 
     Program program;
     std::vector<QString> messages;

@@ -583,9 +583,13 @@ TEST(MdiFrameTest, RestoreMinimiseAndMaximise) {
     }
 }
 
-// An error that escapes any event handler is caught in one place: its message
-// names the kind and the file, the windows go, and the exit status is not zero.
-// A start-up step is guarded the same way.
+// A run-time error is caught where the program's own code is entered: in a
+// start-up step (Program::Run) or in a handler connected through the program
+// (Program::Connect), before any of Qt's code, whether Qt delivered the click or
+// the program emitted the signal itself. Its message names the kind and the
+// file, the windows go, and the exit status is not zero. A handler outside that
+// boundary is caught and reported the same way by the application's last guard,
+// which counts it.
 TEST(ProgramTest, RunTimeErrorsAreReportedOnceAndEndTheProgram) {
     struct Case {
         const char* name;
@@ -609,21 +613,50 @@ TEST(ProgramTest, RunTimeErrorsAreReportedOnceAndEndTheProgram) {
          "Horse Speed: \"caf\u00e9\" is not a number of seconds"},
         {"anything else", [] { throw 42; }, "Unexpected error"},
     };
+    enum class Entry { StartUpStep, ClickedHandler, EmittedHandler, HandlerOutsideTheBoundary };
+    const std::vector<std::pair<Entry, const char*>> entries = {
+        {Entry::StartUpStep, "a start-up step"},
+        {Entry::ClickedHandler, "a handler connected through the program, clicked"},
+        {Entry::EmittedHandler, "a handler connected through the program, emitted"},
+        {Entry::HandlerOutsideTheBoundary, "a handler outside the boundary"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const bool inHandler : {true, false}) {
+        for (const auto& [entry, entryName] : entries) {
+            SCOPED_TRACE(entryName);
             TestProgram test;
             bool heardEnding = false;
             QObject::connect(&test.program, &Program::ending, [&] { heardEnding = true; });
             QWidget window;
             QPushButton button("Fail", &window);
-            QObject::connect(&button, &QPushButton::clicked, c.fault);
             window.show();
-            if (inHandler) {
-                QTest::mouseClick(&button, Qt::LeftButton);
-                QTest::mouseClick(&button, Qt::LeftButton);  // hidden now: nothing more
+            const int pastTheBoundary = testing::TheApplication().ErrorsPastTheBoundary();
+            switch (entry) {
+                case Entry::StartUpStep:
+                    EXPECT_FALSE(test.program.Run(c.fault));
+                    break;
+                case Entry::ClickedHandler:
+                    test.program.Connect(&button, &QPushButton::clicked, &window, c.fault);
+                    QTest::mouseClick(&button, Qt::LeftButton);
+                    QTest::mouseClick(&button, Qt::LeftButton);  // fails again: reported no more
+                    break;
+                case Entry::EmittedHandler:
+                    test.program.Connect(&button, &QPushButton::clicked, &window, c.fault);
+                    EXPECT_NO_THROW(button.click());
+                    EXPECT_NO_THROW(button.click());  // fails again: reported no more
+                    break;
+                case Entry::HandlerOutsideTheBoundary:
+                    QObject::connect(&button, &QPushButton::clicked, c.fault);
+                    QTest::mouseClick(&button, Qt::LeftButton);
+                    QTest::mouseClick(&button, Qt::LeftButton);
+                    break;
+            }
+            const int caughtByTheLastGuard =
+                testing::TheApplication().ErrorsPastTheBoundary() - pastTheBoundary;
+            if (entry == Entry::HandlerOutsideTheBoundary) {
+                EXPECT_GT(caughtByTheLastGuard, 0);
             } else {
-                EXPECT_FALSE(test.program.Run(c.fault));
+                EXPECT_EQ(caughtByTheLastGuard, 0);
             }
             ASSERT_EQ(test.messages.size(), 1u);
             EXPECT_EQ(test.messages[0].toStdString(), c.message);

@@ -67,6 +67,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
+        // The last guard: a handler outside the program's boundary.
+        ++pastTheBoundary_;
         program_->FailWithCurrentException();
     }
     return true;

@@ -9,9 +9,11 @@ namespace tessaro {
 
 class Program;
 
-// The application object. Every event goes through it, so a run-time error that
-// escapes any event handler is caught here, in one place, and handed to the
-// program to report.
+// The application object. Every event goes through it. Its last guard catches a
+// run-time error that escaped an event handler after all, and hands it to the
+// program to report; every handler of the program's own runs inside the
+// program's boundary (Program::Run), so no failure the program knows of gets
+// that far.
 //
 // Handlers can run event loops of their own: a message box waits for its answer,
 // a race passes events on between its moves. Whatever those loops deliver (a
@@ -43,6 +45,9 @@ class Application final : public QApplication {
 
     void SetProgram(Program* program) noexcept { program_ = program; }
     bool notify(QObject* receiver, QEvent* event) override;
+    // How many errors the last guard has caught: each crossed Qt's own code on
+    // its way there.
+    int ErrorsPastTheBoundary() const noexcept { return pastTheBoundary_; }
 
     // Destroys `object` once no HandlerScope is open, at the next pass of the
     // main event loop.
@@ -52,6 +57,7 @@ class Application final : public QApplication {
     static Application* Instance() noexcept;
 
     Program* program_ = nullptr;
+    int pastTheBoundary_ = 0;
     int handlers_ = 0;
     std::vector<QPointer<QObject>> deleteWhenIdle_;
 };

@@ -82,8 +82,9 @@ class MdiChild : public QWidget {
   protected:
     QAction* AddMenuItem(const QString& name, const QString& caption);
     // Called as the child is unloaded, by the program or by its close box, and when
-    // the frame closes: stop whatever runs. The child is destroyed afterwards.
-    virtual void Unloading() {}
+    // the frame closes: stop whatever runs. The child is destroyed afterwards. It
+    // runs inside Qt's close handling, so it cannot fail.
+    virtual void Unloading() noexcept {}
     MdiFrame& Frame() const { return *frame_; }
     // The part of the design, in twips from the client area's top left corner,
     // that the fit key fits to the window; none by default.
