@@ -27,8 +27,6 @@ class frmAbout final : public MdiChild {
     // Starts the system information tool, or says that it is unavailable.
     void StartSysInfo();
 
-    std::array<QWidget*, 2> Line1{};
-
   private:
     // The controls, as in the window's table.
     QLabel* picIcon = nullptr;
@@ -36,6 +34,7 @@ class frmAbout final : public MdiChild {
     QLabel* lblVersion = nullptr;
     QLabel* lblDescription = nullptr;
     QLabel* lblLink = nullptr;
+    std::array<QWidget*, 2> Line1{};
     QLabel* lblDisclaimer = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdSysInfo = nullptr;

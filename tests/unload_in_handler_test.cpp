@@ -8,13 +8,12 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_rig.h"
-#include "info/frm_about.h"
 #include "platform/ui/controls.h"
-#include "race/form1.h"
-#include "setup/frm_setup.h"
+#include "platform/ui/mdi_frame.h"
 
 namespace tessaro {
 namespace {
@@ -25,17 +24,37 @@ using testing::SettleEvents;
 // A handler that runs an event loop of its own, and the window it belongs to.
 struct Handler {
     const char* name;
-    // Opens the window and readies it; returns it.
-    std::function<MdiChild*(GameRig&)> open;
-    // Runs the handler, as a click does.
-    std::function<void(MdiChild&)> run;
+    const char* menu;    // the frame's menu item that opens the window
+    const char* window;  // the window's name
+    const char* button;  // the button whose click runs the handler
     // The start of the message during which the unload arrives.
     QString during;
     // The unload arrives between two moves of the race rather than in the box.
-    bool betweenMoves = false;
-    // The window's own way out.
-    std::function<void(MdiChild&)> exit;
+    bool betweenMoves;
+    // The window's own way out: a menu item or a button.
+    const char* exit;
+    // A text box of the window and what is typed in it before the click.
+    std::pair<const char*, const char*> typed = {};
 };
+
+// Chooses the menu item, or clicks the button, of that name, as the user does.
+void Choose(const QObject& window, const char* name) {
+    if (auto* item = window.findChild<QAction*>(name)) {
+        item->trigger();
+    } else {
+        ControlNamed<QPushButton>(window, name)->click();
+    }
+}
+
+// Opens the handler's window from the frame's menu and readies it.
+MdiChild* Open(GameRig& rig, const Handler& handler) {
+    Choose(*rig.frame, handler.menu);
+    auto* window = ControlNamed<MdiChild>(rig.frame, handler.window);
+    if (const auto [box, text] = handler.typed; box != nullptr) {
+        ControlNamed<QLineEdit>(window, box)->setText(text);
+    }
+    return window;
+}
 
 // What arrives while the handler waits.
 struct Arrival {
@@ -45,55 +64,19 @@ struct Arrival {
 };
 
 TEST(UnloadInAHandlerTest, TheWindowOutlivesItsHandlerAndIsGoneAfterwards) {
+    // clang-format off
     const std::vector<Handler> handlers = {
-        {"setup: a horse speed that is refused",
-         [](GameRig& rig) -> MdiChild* {
-             ControlNamed<QAction>(rig.frame, "mnuSetUp")->trigger();
-             auto* setup = rig.frame->Find<frmSetUp>();
-             ControlNamed<QLineEdit>(setup, "Text3")->setText("fast");
-             return setup;
-         },
-         [](MdiChild& w) {
-             ControlNamed<QPushButton>(static_cast<frmSetUp&>(w), "Command1")->click();
-         },
-         "Horse Speed", false,
-         [](MdiChild& w) {
-             ControlNamed<QAction>(static_cast<frmSetUp&>(w), "mnuExit")->trigger();
-         }},
-        {"race: the last call for bets", [](GameRig& rig) -> MdiChild* { return rig.OpenRace(); },
-         [](MdiChild& w) {
-             ControlNamed<QPushButton>(static_cast<Form1&>(w), "Command1")->click();
-         },
-         "Last Call for Bets!", false,
-         [](MdiChild& w) { ControlNamed<QAction>(static_cast<Form1&>(w), "mnuExit")->trigger(); }},
-        {"race: between two moves", [](GameRig& rig) -> MdiChild* { return rig.OpenRace(); },
-         [](MdiChild& w) {
-             ControlNamed<QPushButton>(static_cast<Form1&>(w), "Command1")->click();
-         },
-         "Last Call for Bets!", true,
-         [](MdiChild& w) { ControlNamed<QAction>(static_cast<Form1&>(w), "mnuExit")->trigger(); }},
-        {"race: the winner's message", [](GameRig& rig) -> MdiChild* { return rig.OpenRace(); },
-         [](MdiChild& w) {
-             ControlNamed<QPushButton>(static_cast<Form1&>(w), "Command1")->click();
-         },
-         "The winner is", false,
-         [](MdiChild& w) { ControlNamed<QAction>(static_cast<Form1&>(w), "mnuExit")->trigger(); }},
-        {"About: system information unavailable",
-         [](GameRig& rig) -> MdiChild* {
-             ControlNamed<QAction>(rig.frame, "mnuabout")->trigger();
-             return rig.frame->Find<frmAbout>();
-         },
-         [](MdiChild& w) {
-             ControlNamed<QPushButton>(static_cast<frmAbout&>(w), "cmdSysInfo")->click();
-         },
-         "System Information Is Unavailable", false,
-         [](MdiChild& w) {
-             ControlNamed<QPushButton>(static_cast<frmAbout&>(w), "cmdOK")->click();
-         }},
+        // name                                    menu        window      button        during                               between  exit       typed
+        {"setup: a horse speed that is refused",  "mnuSetUp", "frmSetUp", "Command1",   "Horse Speed",                       false,   "mnuExit", {"Text3", "fast"}},
+        {"race: the last call for bets",          "mnuStart", "Form1",    "Command1",   "Last Call for Bets!",               false,   "mnuExit"},
+        {"race: between two moves",               "mnuStart", "Form1",    "Command1",   "Last Call for Bets!",               true,    "mnuExit"},
+        {"race: the winner's message",            "mnuStart", "Form1",    "Command1",   "The winner is",                     false,   "mnuExit"},
+        {"About: system information unavailable", "mnuabout", "frmAbout", "cmdSysInfo", "System Information Is Unavailable", false,   "cmdOK"},
     };
+    // clang-format on
     const std::vector<Arrival> arrivals = {
-        {"the window's own exit", [](GameRig&, MdiChild& w, const Handler& h) { h.exit(w); },
-         false},
+        {"the window's own exit",
+         [](GameRig&, MdiChild& w, const Handler& h) { Choose(w, h.exit); }, false},
         {"the frame's Exit",
          [](GameRig& rig, MdiChild&, const Handler&) {
              ControlNamed<QAction>(rig.frame, "mnuExit")->trigger();
@@ -107,7 +90,7 @@ TEST(UnloadInAHandlerTest, TheWindowOutlivesItsHandlerAndIsGoneAfterwards) {
         for (const Arrival& arrival : arrivals) {
             SCOPED_TRACE(std::string(handler.name) + ", then " + arrival.name);
             GameRig rig;
-            QPointer<MdiChild> window = handler.open(rig);
+            QPointer<MdiChild> window = Open(rig, handler);
             ASSERT_TRUE(window);
 
             bool arrived = false;
@@ -132,7 +115,7 @@ TEST(UnloadInAHandlerTest, TheWindowOutlivesItsHandlerAndIsGoneAfterwards) {
                     arrive();
                 }
             };
-            handler.run(*window);
+            Choose(*window, handler.button);
 
             EXPECT_TRUE(arrived);
             EXPECT_TRUE(aliveInHandler) << "destroyed while its handler still ran";
