@@ -8,6 +8,7 @@
 #include "platform/system/text_file.h"
 #include "platform/ui/desktop_shell.h"
 #include "platform/ui/program.h"
+#include "platform/ui/startup_report.h"
 #include "settings/race_settings.h"
 #include "settings/settings_folder.h"
 #include "shell/startup.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
     tessaro::Application app(argc, argv);
     tessaro::Program program(std::make_unique<tessaro::QtMessageBox>());
     app.SetProgram(&program);
+    // Only when tessaro-startup-bench asks for it.
+    tessaro::ReportStartupOnFirstPaint({"frmWelcome", "frmAgree"});
 
     tessaro::RaceSettings settings;
     tessaro::TextFileSlot files;
