@@ -9,12 +9,14 @@
 // from a temporary folder of its own that holds a copy of its program and, for
 // the game, its files. A start is timed from just before the process is made to
 // the moment its first window has been painted, which the program reports (see
-// platform/system/startup_report.h); its memory is read once it has stood idle
-// for a moment after that. Prints one "name: value" line per figure: the
-// medians, and the game's against the bare frame's as ratios, warm (after a
-// start of each that is not counted) and cold (the system's file caches dropped
-// before each start, which needs root; otherwise it says so and measures warm
-// only).
+// platform/system/startup_report.h) with the processor time it had taken by
+// then; its memory is read once it has stood idle for a moment after that.
+// Prints one "name: value" line per figure: the medians, and the game's against
+// the bare frame's as ratios, warm (after a start of each that is not counted)
+// and cold (the system's file caches dropped before each start, which needs
+// root; otherwise it says so and measures warm only). On a busy machine the
+// processor time says more than the time on the clock, which includes the
+// waits for a processor.
 //
 // The programs are found beside this one unless named. On Linux the windows
 // need a display; QT_QPA_PLATFORM=offscreen gives them one that paints into
@@ -153,6 +155,7 @@ class Case {
 
     struct Sample {
         double ms;
+        double cpuMs;
         double residentMb;
     };
 
@@ -171,6 +174,7 @@ class Case {
                 (figures ? "" : " without a report") + (said.empty() ? "" : "; it said:\n" + said));
         }
         return {static_cast<double>(figures->paintedNs - launched) / 1e6,
+                static_cast<double>(figures->cpuNs) / 1e6,
                 static_cast<double>(figures->residentKib) / 1024.0};
     }
 
@@ -323,27 +327,34 @@ void Measure(const std::vector<const Case*>& cases, int runs, Temperature temper
         }
     }
     std::vector<double> ms(cases.size());
+    std::vector<double> cpu(cases.size());
     std::vector<double> mb(cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::vector<double> times;
+        std::vector<double> processor;
         std::vector<double> memory;
         std::ostringstream each;
         for (const Case::Sample& sample : samples[i]) {
             times.push_back(sample.ms);
+            processor.push_back(sample.cpuMs);
             memory.push_back(sample.residentMb);
             each << (each.tellp() > 0 ? " " : "") << static_cast<int>(sample.ms + 0.5);
         }
         ms[i] = Median(times);
+        cpu[i] = Median(processor);
         mb[i] = Median(memory);
-        std::printf("%s%s_startup_ms_each: %s\n", prefix.c_str(), cases[i]->Name().c_str(),
-                    each.str().c_str());
-        Print(prefix + cases[i]->Name() + "_startup_ms", ms[i]);
-        Print(prefix + cases[i]->Name() + "_idle_rss_mb", mb[i]);
+        const std::string name = prefix + cases[i]->Name();
+        std::printf("%s_startup_ms_each: %s\n", name.c_str(), each.str().c_str());
+        Print(name + "_startup_ms", ms[i]);
+        Print(name + "_startup_cpu_ms", cpu[i]);
+        Print(name + "_idle_rss_mb", mb[i]);
     }
     // The first case is the bare frame.
     for (std::size_t i = 1; i < cases.size(); ++i) {
-        Print(prefix + cases[i]->Name() + "_startup_ratio_to_bare_frame", ms[i] / ms[0]);
-        Print(prefix + cases[i]->Name() + "_idle_rss_ratio_to_bare_frame", mb[i] / mb[0]);
+        const std::string name = prefix + cases[i]->Name();
+        Print(name + "_startup_ratio_to_bare_frame", ms[i] / ms[0]);
+        Print(name + "_startup_cpu_ratio_to_bare_frame", cpu[i] / cpu[0]);
+        Print(name + "_idle_rss_ratio_to_bare_frame", mb[i] / mb[0]);
     }
 }
 

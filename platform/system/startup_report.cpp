@@ -31,6 +31,26 @@ std::int64_t SharedClockNs() {
 #endif
 }
 
+std::int64_t ProcessCpuNs() {
+#ifdef _WIN32
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+        return 0;
+    }
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return (ticks(kernel) + ticks(user)) * 100;  // in units of 100 ns
+#else
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<std::int64_t>(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
+#endif
+}
+
 std::int64_t ResidentKib() {
 #ifdef _WIN32
     PROCESS_MEMORY_COUNTERS counters{};
@@ -68,7 +88,8 @@ std::optional<std::filesystem::path> StartupReportFile() {
 
 bool WriteStartupReport(const std::filesystem::path& file, const StartupReport& report) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << "painted_ns: " << report.paintedNs << "\nresident_kib: " << report.residentKib << "\n";
+    out << "painted_ns: " << report.paintedNs << "\ncpu_ns: " << report.cpuNs
+        << "\nresident_kib: " << report.residentKib << "\n";
     out.close();
     return !out.fail();
 }
@@ -78,18 +99,22 @@ std::optional<StartupReport> ReadStartupReport(const std::filesystem::path& file
     std::string name;
     StartupReport report;
     bool painted = false;
+    bool cpu = false;
     bool resident = false;
     std::int64_t value = 0;
     while (in >> name >> value) {
         if (name == "painted_ns:") {
             report.paintedNs = value;
             painted = true;
+        } else if (name == "cpu_ns:") {
+            report.cpuNs = value;
+            cpu = true;
         } else if (name == "resident_kib:") {
             report.residentKib = value;
             resident = true;
         }
     }
-    if (!painted || !resident) {
+    if (!painted || !cpu || !resident) {
         return std::nullopt;
     }
     return report;

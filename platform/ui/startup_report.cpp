@@ -35,6 +35,7 @@ class FirstPaintWatch final : public QObject {
   private:
     void Painted() {
         report_.paintedNs = SharedClockNs();
+        report_.cpuNs = ProcessCpuNs();
         QTimer::singleShot(kStartupIdleMs, this, &FirstPaintWatch::Idle);
     }
 
