@@ -44,6 +44,11 @@ void ClientArea::closeEvent(QCloseEvent* event) {
 
 void ClientArea::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
+    // The scroll bars follow the new size at once. The toolkit decides them
+    // only at its next pass, so the next paint would still show the bars of
+    // the old size: at start, a frame first laid out smaller than it opens.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
     child_.ClientAreaResized();
 }
 
