@@ -1,16 +1,20 @@
-// tessaro-bench: the speed of the deal, the moves and whole races, and what a
-// paced wait costs, printed one "name: value" line per figure; then the program
-// on its windows: the start-up, the memory after a race, the processor time of
-// a paced race and the pace of painted races.
+// tessaro-bench: first the program's start against a bare frame of the same
+// toolkit, as processes of their own (tessaro-startup-bench); then the speed of
+// the deal, the moves and whole races, and what a paced wait costs, printed one
+// "name: value" line per figure; then the program on its windows: the start-up,
+// the memory after a race, the processor time of a paced race and the pace of
+// painted races.
 //
 //   tessaro-bench [--quick]
 //
-// --quick runs every figure briefly, to check that the tool works. The windows
-// need a display; QT_QPA_PLATFORM=offscreen gives them one that paints into
-// memory.
+// --quick runs every figure briefly, to check that the tool works (one warm
+// start of each for the comparison). The windows need a display;
+// QT_QPA_PLATFORM=offscreen gives them one that paints into memory.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <QCoreApplication>
@@ -39,6 +43,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/errors.h"
 #include "platform/system/event_pump.h"
+#include "platform/system/files.h"
 #include "platform/system/generator.h"
 #include "platform/system/process.h"
 #include "platform/system/registry.h"
@@ -474,6 +479,32 @@ bool MeasureLargestLicences(const std::filesystem::path& folder, Program& progra
     return allShown;
 }
 
+// The program's start against the bare frame: tessaro-startup-bench, beside this
+// program, run before this process has made any window or read any font of its
+// own, so that a cold start finds nothing of them in the caches. Its lines go
+// out with this program's.
+bool CompareStartups(bool quick) {
+    std::string tool = (ProgramDirectory() / "tessaro-startup-bench").string();
+    std::vector<std::string> args{tool};
+    if (quick) {
+        args.insert(args.end(), {"--runs", "1", "--warm-only"});
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int Fail(const char* what) {
     std::fprintf(stderr, "tessaro-bench: %s\n", what);
     return 1;
@@ -636,12 +667,16 @@ int main(int argc, char** argv) {
             quick = true;
         }
     }
+    if (!CompareStartups(quick)) {
+        return Fail("the start-up was not compared with the bare frame");
+    }
     const DataFolder data;
 
-    // The start-up, measured first while nothing is warm yet: from just before
-    // the application object is made, as main makes it, to the frame on screen
-    // with its welcome screen painted. The settings files are written
-    // beforehand; a player's are on disk already.
+    // The start-up in this process: from just before the application object is
+    // made, as main makes it, to the frame on screen with its welcome screen
+    // painted. The starts compared above have brought the program's files into
+    // the caches. The settings files are written beforehand; a player's are on
+    // disk already.
     const Steady::time_point launch = Steady::now();
     Application app(argc, argv);
     Desktop desktop;

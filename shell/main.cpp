@@ -9,6 +9,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/desktop_shell.h"
 #include "platform/ui/program.h"
+#include "platform/ui/startup_report.h"
 #include "settings/race_settings.h"
 #include "settings/settings_files.h"
 #include "settings/settings_folder.h"
@@ -19,6 +20,8 @@ int main(int argc, char* argv[]) {
     tessaro::Application app(argc, argv);
     tessaro::Program program(std::make_unique<tessaro::QtMessageBox>());
     app.SetProgram(&program);
+    // Only when tessaro-startup-bench asks for it.
+    tessaro::ReportStartupOnFirstPaint({"frmWelcome", "frmAgree"});
 
     tessaro::RaceSettings settings;
     tessaro::TextFileSlot files;

@@ -1,12 +1,13 @@
 #include "platform/ui/application.h"
 
-#include <QIcon>
 #include <utility>
 
 #include "platform/system/version.h"
 #include "platform/ui/accessible_roles.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/program.h"
+#include "platform/ui/program_icon.h"
+#include "platform/ui/program_style.h"
 
 namespace tessaro {
 
@@ -15,11 +16,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The window and the desktop entry are one application to the desktop.
     setDesktopFileName(QString::fromLatin1(kAppId));
     // Every window shows the program's icon, in the size its title bar needs.
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QString(":/images/icon-%1.png").arg(size), QSize(size, size));
-    }
-    setWindowIcon(icon);
+    setWindowIcon(ProgramIcon());
+    InstallProgramStyle();
     InstallFontSubstitutions();
     InstallAccessibleRoles();
 }

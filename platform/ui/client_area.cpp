@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QScrollBar>
 
 #include "platform/ui/mdi_frame.h"
 
@@ -44,6 +45,14 @@ void ClientArea::closeEvent(QCloseEvent* event) {
 
 void ClientArea::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
+    // Scroll bars that the new size may no longer need go at once. The
+    // toolkit decides them only at its next pass, so the next paint would
+    // still show the bars of the old size: at start, a frame first laid out
+    // smaller than it opens.
+    if (horizontalScrollBar()->isVisible() || verticalScrollBar()->isVisible()) {
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &request);
+    }
     child_.ClientAreaResized();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QStringList>
@@ -70,8 +71,23 @@ class DialogKeys final : public QObject {
 
 }  // namespace
 
+namespace {
+
+// The installed face that draws each design face, as InstallFontSubstitutions
+// found it.
+QHash<QString, QString>& InstalledFaces() {
+    static QHash<QString, QString> faces;
+    return faces;
+}
+
+}  // namespace
+
 QFont MakeFont(FontChoice choice) {
-    QFont font(QString::fromLatin1(choice.family));
+    // Named by the installed face at once: a face the toolkit does not find
+    // costs it a search through all fonts for fallbacks before it takes the
+    // substitute, the same face in the end.
+    const QString design = QString::fromLatin1(choice.family);
+    QFont font(InstalledFaces().value(design, design));
     font.setPointSizeF(choice.points);
     font.setBold((choice.style & kBold) != 0);
     font.setItalic((choice.style & kItalic) != 0);
@@ -87,10 +103,14 @@ void InstallFontSubstitutions() {
                                         [&](const QString& f) { return installed.contains(f); });
         return found != candidates.end() ? *found : candidates.back();
     };
-    QFont::insertSubstitutions(QString::fromLatin1(kMsSansSerif),
-                               {firstInstalled({"Liberation Sans", "DejaVu Sans", "Sans Serif"})});
-    QFont::insertSubstitutions(QString::fromLatin1(kTimesNewRoman),
-                               {firstInstalled({"Liberation Serif", "DejaVu Serif", "Serif"})});
+    const auto substitute = [&](const char* face, const QStringList& candidates) {
+        const QString design = QString::fromLatin1(face);
+        const QString standIn = firstInstalled(candidates);
+        QFont::insertSubstitutions(design, {standIn});
+        InstalledFaces().insert(design, installed.contains(design) ? design : standIn);
+    };
+    substitute(kMsSansSerif, {"Liberation Sans", "DejaVu Sans", "Sans Serif"});
+    substitute(kTimesNewRoman, {"Liberation Serif", "DejaVu Serif", "Serif"});
 }
 
 QString Indexed(const char* name, int index) {

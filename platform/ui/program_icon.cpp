@@ -1,0 +1,92 @@
+#include "platform/ui/program_icon.h"
+
+#include <QIconEngine>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+#include <array>
+#include <bitset>
+
+namespace tessaro {
+namespace {
+
+constexpr std::array kIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
+
+// Picks the drawing the toolkit's own icon would pick among all sizes: the
+// smallest that covers the size asked for, else the largest. The drawings are
+// read as they are first picked, and handed to an ordinary icon, which scales
+// them and makes the disabled and selected looks from them.
+class ProgramIconEngine final : public QIconEngine {
+  public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio =
+            painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        Read(size);
+        return drawings_.pixmap(size, 1.0, mode, state);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
+        // Every drawing is for a ratio of 1, so only the size in device
+        // pixels counts.
+        return pixmap(size, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        Read(size);
+        return drawings_.actualSize(size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off) {
+            for (const int side : kIconSizes) {
+                sizes.append(QSize(side, side));
+            }
+        }
+        return sizes;
+    }
+
+    QString key() const override { return QStringLiteral("tessaro-program-icon"); }
+
+    QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
+
+  private:
+    void Read(const QSize& size) {
+        const qint64 wanted = qint64(size.width()) * size.height();
+        std::size_t pick = kIconSizes.size() - 1;
+        for (std::size_t i = 0; i < kIconSizes.size(); ++i) {
+            if (qint64(kIconSizes[i]) * kIconSizes[i] >= wanted) {
+                pick = i;
+                break;
+            }
+        }
+        if (readSizes_.test(pick)) {
+            return;
+        }
+        readSizes_.set(pick);
+        // PNG and nothing else: the toolkit would otherwise load every picture
+        // format it has a plugin for, to ask each whether it reads the file.
+        QImageReader reader(QString(":/images/icon-%1.png").arg(kIconSizes[pick]), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            drawings_.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+
+    QIcon drawings_;
+    std::bitset<kIconSizes.size()> readSizes_;
+};
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    return QIcon(new ProgramIconEngine);
+}
+
+}  // namespace tessaro

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+
+namespace tessaro {
+
+// The program's icon, drawn at 16 to 256 pixels (":/images/icon-<size>.png").
+// A size is read from the program's resources only once something asks for a
+// picture of it, so a start that shows the icon small reads one small picture;
+// the icon offers every size all the same, to a window manager too.
+QIcon ProgramIcon();
+
+}  // namespace tessaro

@@ -1,0 +1,69 @@
+#include "platform/ui/startup_report.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
+#include "platform/system/startup_report.h"
+
+namespace tessaro {
+namespace {
+
+class FirstPaintWatch final : public QObject {
+  public:
+    FirstPaintWatch(std::filesystem::path file, QStringList windows)
+        : QObject(QCoreApplication::instance()),
+          file_(std::move(file)),
+          windows_(std::move(windows)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && windows_.contains(watched->objectName())) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // The paint reaches the screen when the window's backing store is
+            // flushed, at the end of the dispatch that painted it.
+            QTimer::singleShot(0, this, &FirstPaintWatch::Painted);
+        }
+        return false;
+    }
+
+  private:
+    void Painted() {
+        report_.paintedNs = SharedClockNs();
+        report_.cpuNs = ProcessCpuNs();
+        QTimer::singleShot(kStartupIdleMs, this, &FirstPaintWatch::Idle);
+    }
+
+    void Idle() {
+        report_.residentKib = ResidentKib();
+        if (!WriteStartupReport(file_, report_)) {
+            std::fprintf(stderr, "cannot write the start-up report %s\n", file_.string().c_str());
+        }
+        QCoreApplication::exit(0);
+    }
+
+    std::filesystem::path file_;
+    QStringList windows_;
+    StartupReport report_;
+};
+
+}  // namespace
+
+void ReportStartupOnFirstPaint(std::initializer_list<const char*> windows) {
+    const std::optional<std::filesystem::path> file = StartupReportFile();
+    if (!file) {
+        return;
+    }
+    QStringList names;
+    for (const char* window : windows) {
+        names.append(QString::fromLatin1(window));
+    }
+    new FirstPaintWatch(*file, std::move(names));  // owned by the application
+}
+
+}  // namespace tessaro
