@@ -7,6 +7,7 @@
 #include "platform/ui/accessible_roles.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/program.h"
+#include "resources/icon_sizes.h"
 
 namespace tessaro {
 
@@ -16,7 +17,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QString::fromLatin1(kAppId));
     // Every window shows the program's icon, in the size its title bar needs.
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    for (const int size : kIconSizes) {
         icon.addFile(QString(":/images/icon-%1.png").arg(size), QSize(size, size));
     }
     setWindowIcon(icon);
