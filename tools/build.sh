@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Builds the program, its tools and its tests in build/.
+#
 # Configures and builds Tessaro in build/ beside the sources (the dev preset of
 # CMakePresets.json). The program and its settings files end up in build/bin/.
 set -euo pipefail

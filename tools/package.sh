@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Builds the Debian package.
+#
 # Builds the Debian package tessaro_<version>_<arch>.deb in build-package/ (the
 # package workflow of CMakePresets.json): a release build without tests
 # (BUILD_TESTING=OFF, so neither GoogleTest nor Google Benchmark is needed),

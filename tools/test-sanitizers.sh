@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Runs the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+#
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # the whole CTest suite, widget tests and the end-to-end race included. Any
 # report fails the run: undefined behaviour aborts at once

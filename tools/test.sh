@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest (the dev
-# workflow of CMakePresets.json, in build/).
+# Installs what is missing, builds, and runs every test through CTest.
+# The dev workflow of CMakePresets.json, in build/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
