@@ -17,7 +17,10 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
+
+#include "resources/icon_sizes.h"
 
 namespace {
 
@@ -44,7 +47,7 @@ const auto* const kGuiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiE
 enum class Kind { Horse, About, Icon };
 
 struct Artwork {
-    const char* file;
+    std::string file;
     const char* format;
     QSize size;
     Kind kind;
@@ -55,7 +58,16 @@ void PrintTo(const Artwork& artwork, std::ostream* out) {
     *out << artwork.file;
 }
 
-const Artwork kArtwork[] = {
+// The horses and the About picture as listed, and the icon at each of its sizes.
+std::vector<Artwork> WithIcons(std::vector<Artwork> pictures) {
+    for (const int size : tessaro::kIconSizes) {
+        pictures.push_back(
+            {"icon-" + std::to_string(size) + ".png", "png", {size, size}, Kind::Icon});
+    }
+    return pictures;
+}
+
+const std::vector<Artwork> kArtwork = WithIcons({
     {"horse1.jpg", "jpeg", {96, 57}, Kind::Horse},
     {"horse2.jpg", "jpeg", {96, 57}, Kind::Horse},
     {"horse3.jpg", "jpeg", {96, 57}, Kind::Horse},
@@ -83,15 +95,7 @@ const Artwork kArtwork[] = {
     {"about.bmp", "bmp", {83, 71}, Kind::About},
     {"about@2x.png", "png", {166, 142}, Kind::About, 2},
     {"about@3x.png", "png", {249, 213}, Kind::About, 3},
-    {"icon-16.png", "png", {16, 16}, Kind::Icon},
-    {"icon-22.png", "png", {22, 22}, Kind::Icon},
-    {"icon-24.png", "png", {24, 24}, Kind::Icon},
-    {"icon-32.png", "png", {32, 32}, Kind::Icon},
-    {"icon-48.png", "png", {48, 48}, Kind::Icon},
-    {"icon-64.png", "png", {64, 64}, Kind::Icon},
-    {"icon-128.png", "png", {128, 128}, Kind::Icon},
-    {"icon-256.png", "png", {256, 256}, Kind::Icon},
-};
+});
 
 std::vector<Artwork> Matching(const std::function<bool(const Artwork&)>& wanted) {
     std::vector<Artwork> found;
@@ -104,7 +108,7 @@ std::vector<Artwork> OfKind(Kind kind) {
 }
 
 QString PathOf(const Artwork& artwork) {
-    return QDir(QStringLiteral(TESSARO_IMAGES_DIR)).filePath(QString::fromLatin1(artwork.file));
+    return QDir(QStringLiteral(TESSARO_IMAGES_DIR)).filePath(QString::fromStdString(artwork.file));
 }
 
 QImage Load(const Artwork& artwork) {
@@ -113,10 +117,10 @@ QImage Load(const Artwork& artwork) {
 
 // The design-size picture that a larger drawing belongs to.
 Artwork DesignSizeOf(const Artwork& larger) {
-    const QByteArray file(larger.file);
+    const QByteArray file = QByteArray::fromStdString(larger.file);
     const QByteArray stem = file.left(file.indexOf('@'));
     const std::vector<Artwork> found = Matching([&](const Artwork& artwork) {
-        return artwork.scale == 1 && QByteArray(artwork.file).startsWith(stem + '.');
+        return artwork.scale == 1 && QByteArray::fromStdString(artwork.file).startsWith(stem + '.');
     });
     return found.empty() ? Artwork{} : found.front();
 }
@@ -200,7 +204,7 @@ TEST_P(HorsePicture, DiffersFromEveryOtherHorseOnlyInTheNumber) {
     ASSERT_FALSE(image.isNull());
     const QRect numberArea = NumberArea(horse.scale);
     for (const Artwork& other : OfKind(Kind::Horse)) {
-        if (QByteArray(other.file) == QByteArray(horse.file) || other.scale != horse.scale) {
+        if (other.file == horse.file || other.scale != horse.scale) {
             continue;
         }
         const QImage otherImage = Load(other);
@@ -235,7 +239,7 @@ class LargerDrawing : public ::testing::TestWithParam<Artwork> {};
 TEST_P(LargerDrawing, ShowsTheDesignSizePicture) {
     const Artwork& larger = GetParam();
     const Artwork design = DesignSizeOf(larger);
-    ASSERT_NE(design.file, nullptr) << "no design-size picture for " << larger.file;
+    ASSERT_FALSE(design.file.empty()) << "no design-size picture for " << larger.file;
     const QImage expected = Load(design);
     const QImage image = Load(larger);
     ASSERT_EQ(image.size(), expected.size() * larger.scale);

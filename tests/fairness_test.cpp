@@ -3,7 +3,7 @@
 // under chance, the length of a race derived from the rules, and whole runs of
 // the engine with a fixed key and a stepping clock, once fair and once with each
 // of three faulty generators, which the tests must catch.
-#include "tools/fairness/fairness.h"
+#include "programs/fairness/fairness.h"
 
 #include <gtest/gtest.h>
 

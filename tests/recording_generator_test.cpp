@@ -1,7 +1,7 @@
 // The recording generator hands out exactly the draws of the generator it
 // records, so a stream shows what play draws; its writer puts out what it is
 // told, in the order and width it is told.
-#include "tools/rng_stream/recording_generator.h"
+#include "programs/rng_stream/recording_generator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds Tessaro in build/ beside the sources. The program and
-# its settings files end up in build/bin/.
+# Builds the program, its tools and its tests in build/.
+#
+# Configures and builds Tessaro in build/ beside the sources (the dev preset of
+# CMakePresets.json). The program and its settings files end up in build/bin/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --parallel
+cd "$root"
+cmake --preset dev >/dev/null
+cmake --build --preset dev

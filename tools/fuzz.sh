@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Fuzzes the file readers and the settings files for a bounded time.
+#
 # Builds the libFuzzer targets (tests/fuzz/) with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs each one for a bounded time, starting from
 # its seed corpus in tests/fuzz/corpus/<target>/. Fails when any target finds a

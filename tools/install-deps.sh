@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Installs the Debian packages that Tessaro needs.
+#
 # Installs the Debian 12 packages that building, running and testing Tessaro
 # need, or the packages named as arguments. Packages already there are left
 # alone, so a second run costs nothing. With --no-recommends first, the packages

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Packs the Windows game as a zip.
+#
 # Builds the Windows game and packs tessaro-<version>-windows-x64.zip in
 # build-windows-game/: tessaro.exe (static: Qt, its plugins and the C++
 # run-time inside), the four data files, the licence and a short README. It

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Installs, plays and removes the Debian package as a user gets it.
+#
 # The Debian package as a user gets it: validates the desktop entry and the
 # AppStream data with Debian's own tools, builds the package (tools/package.sh)
 # and checks it with lintian, installs it with apt-get, plays the installed

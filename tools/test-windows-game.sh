@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Builds the Windows game and plays it and its tests under Wine.
+#
 # The Windows game itself, built here and played under Wine: builds Qt for
 # Windows (or finds it cached), tessaro.exe and the zip (tools/package-windows.sh),
 # runs the widget and core tests of the Windows build under Wine, and plays the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Runs the core's tests for Windows under Wine.
+#
 # Cross-builds the core library and its tests for Windows with MinGW-w64 (the
 # windows-cross preset, in build-windows/) and runs them under Wine with no
 # screen: the core tests, and the tests of the Windows side against the system

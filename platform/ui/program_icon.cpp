@@ -6,11 +6,12 @@
 #include <QPixmap>
 #include <array>
 #include <bitset>
+#include <iterator>
+
+#include "resources/icon_sizes.h"
 
 namespace tessaro {
 namespace {
-
-constexpr std::array kIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
 
 // Picks the drawing the toolkit's own icon would pick among all sizes: the
 // smallest that covers the size asked for, else the largest. The drawings are
@@ -58,8 +59,8 @@ class ProgramIconEngine final : public QIconEngine {
   private:
     void Read(const QSize& size) {
         const qint64 wanted = qint64(size.width()) * size.height();
-        std::size_t pick = kIconSizes.size() - 1;
-        for (std::size_t i = 0; i < kIconSizes.size(); ++i) {
+        std::size_t pick = std::size(kIconSizes) - 1;
+        for (std::size_t i = 0; i < std::size(kIconSizes); ++i) {
             if (qint64(kIconSizes[i]) * kIconSizes[i] >= wanted) {
                 pick = i;
                 break;
@@ -80,7 +81,7 @@ class ProgramIconEngine final : public QIconEngine {
     }
 
     QIcon drawings_;
-    std::bitset<kIconSizes.size()> readSizes_;
+    std::bitset<std::size(kIconSizes)> readSizes_;
 };
 
 }  // namespace

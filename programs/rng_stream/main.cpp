@@ -30,10 +30,10 @@
 #include "platform/system/clock.h"
 #include "platform/system/event_pump.h"
 #include "platform/system/generator.h"
+#include "programs/rng_stream/recording_generator.h"
 #include "race/headless_track.h"
 #include "race/race_engine.h"
 #include "settings/race_settings.h"
-#include "tools/rng_stream/recording_generator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/fairness/fairness.h"
+#include "programs/fairness/fairness.h"
 
 #include <algorithm>
 #include <cmath>

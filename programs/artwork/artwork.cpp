@@ -37,6 +37,8 @@
 #include <iterator>
 #include <vector>
 
+#include "resources/icon_sizes.h"
+
 namespace {
 
 constexpr int kHorseWidth = 96;
@@ -45,9 +47,6 @@ constexpr int kHorseHeight = 57;
 // smoother edges than drawing at the final size.
 constexpr int kHorseScale = 4;
 constexpr int kHorseJpegQuality = 92;
-
-// The sizes of the icon's pictures, as desktops look them up.
-constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 constexpr int kAboutWidth = 83;
 constexpr int kAboutHeight = 71;
@@ -533,7 +532,7 @@ int main(int argc, char* argv[]) {
             Save(DrawComputer(scale), folder, QStringLiteral("about@%1x.png").arg(scale), "PNG") &&
             written;
     }
-    for (const int side : kIconSizes) {
+    for (const int side : tessaro::kIconSizes) {
         written =
             Save(DrawIcon(side), folder, QStringLiteral("icon-%1.png").arg(side), "PNG") && written;
     }

@@ -35,7 +35,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/generator.h"
-#include "tools/fairness/fairness.h"
+#include "programs/fairness/fairness.h"
 
 namespace {
 
