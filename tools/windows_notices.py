@@ -20,6 +20,7 @@ import os
 import re
 import subprocess
 import sys
+import textwrap
 
 # The libraries that Qt's attribution records name, and the symbols that show
 # one of them inside the program. A record not named here is not in the
@@ -77,7 +78,6 @@ EXTRA_TEXT = {
 # Licence names of the attribution records, as Debian's copyright file names
 # the same texts.
 DEBIAN_NAMES = {
-    "BSD-2-Clause": "BSD-2-clause",
     "BSD-3-Clause": "BSD-3-clause",
     "MIT": "Expat",
     "Zlib": "Zlib",
@@ -87,6 +87,36 @@ DEBIAN_NAMES = {
     "Libpng": "libpng",
     "Unicode-DFS-2016": "Unicode",
 }
+
+# Debian's copyright file holds the licence of some records under a name of
+# their own.
+DEBIAN_STANZAS = {
+    "sha3_endian": "brg-endian",
+}
+
+# The standard text of the BSD 2-clause licence: Debian's file names another
+# text (Apple's) BSD-2-clause, and Qt's LICENSES folder has none.
+BSD_2_CLAUSE = """Redistribution and use in source and binary forms, with or without
+modification, are permitted provided that the following conditions are met:
+
+1. Redistributions of source code must retain the above copyright notice,
+   this list of conditions and the following disclaimer.
+
+2. Redistributions in binary form must reproduce the above copyright notice,
+   this list of conditions and the following disclaimer in the documentation
+   and/or other materials provided with the distribution.
+
+THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS "AS IS"
+AND ANY EXPRESS OR IMPLIED WARRANTIES, INCLUDING, BUT NOT LIMITED TO, THE
+IMPLIED WARRANTIES OF MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE
+ARE DISCLAIMED. IN NO EVENT SHALL THE COPYRIGHT HOLDER OR CONTRIBUTORS BE
+LIABLE FOR ANY DIRECT, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY, OR
+CONSEQUENTIAL DAMAGES (INCLUDING, BUT NOT LIMITED TO, PROCUREMENT OF
+SUBSTITUTE GOODS OR SERVICES; LOSS OF USE, DATA, OR PROFITS; OR BUSINESS
+INTERRUPTION) HOWEVER CAUSED AND ON ANY THEORY OF LIABILITY, WHETHER IN
+CONTRACT, STRICT LIABILITY, OR TORT (INCLUDING NEGLIGENCE OR OTHERWISE)
+ARISING IN ANY WAY OUT OF THE USE OF THIS SOFTWARE, EVEN IF ADVISED OF THE
+POSSIBILITY OF SUCH DAMAGE."""
 
 RULE = "=" * 78
 LINE = "-" * 78
@@ -168,6 +198,8 @@ def licence_ids(expression):
 
 
 def licence_text(licence, spdx_texts, debian_texts):
+    if licence == "BSD-2-Clause":
+        return BSD_2_CLAUSE
     text = spdx_texts.get(licence) or debian_texts.get(DEBIAN_NAMES.get(licence, licence))
     if text is None:
         return None
@@ -176,7 +208,7 @@ def licence_text(licence, spdx_texts, debian_texts):
     return re.sub(r"^Copyright \(c\) <year> <owner>\.?\n+", "", text.strip("\n"))
 
 
-def library_notice(folder, record, spdx_texts, debian_texts):
+def library_notice(folder, record, spdx_texts, debian_texts, shown):
     """The notice of one bundled library: name, version, home, copyright, the
     licence it is used under and that licence's text: the licence files the
     record names, or, where the material lacks one, the licence's standard
@@ -206,7 +238,9 @@ def library_notice(folder, record, spdx_texts, debian_texts):
         else:
             missing = True
     wanted = []
-    if missing:
+    if missing and ident in DEBIAN_STANZAS:
+        texts.append(debian_texts[DEBIAN_STANZAS[ident]])
+    elif missing:
         wanted = [chosen] if chosen else licence_ids(expression)
     elif ident in EXTRA_TEXT:
         wanted = [EXTRA_TEXT[ident]]
@@ -219,9 +253,15 @@ def library_notice(folder, record, spdx_texts, debian_texts):
         if (record.get("License") or "").lower() != "public domain":
             raise NoticeError(f"{ident} ({folder}) names no licence file")
         texts.append("In the public domain.")
+    name = record.get("Name", ident)
     for text in texts:
         out.append("")
-        out.append(text)
+        # A long text given in full above is named, not repeated.
+        if len(text) > 2000 and text in shown:
+            out.append(f"(The text given above under \"{shown[text]}\".)")
+        else:
+            shown.setdefault(text, name)
+            out.append(text)
     return "\n".join(out)
 
 
@@ -276,11 +316,11 @@ def write(args):
     title = f"Tessaro {args.version} for Windows (64-bit): notices"
     out += [title, "=" * len(title), ""]
     out += [
-        "tessaro.exe is one program file: Tessaro's own code, linked with the parts",
-        f"of the Qt toolkit (version {args.qt_version}) and of the compiler's run-time",
-        "that it uses. This file names what is inside it and under which licence,",
-        "says how to relink the program with a Qt of your own, and holds the",
-        "licence texts and notices.",
+        textwrap.fill("tessaro.exe is one program file: Tessaro's own code, linked with the parts "
+                      f"of the Qt toolkit (version {args.qt_version}) and of the compiler's "
+                      "run-time that it uses. This file names what is inside it and under which "
+                      "licence, says how to relink the program with a Qt of your own, and holds "
+                      "the licence texts and notices.", 76),
         "",
         "  1. What tessaro.exe contains",
         "  2. Relinking Tessaro with a modified Qt",
@@ -339,24 +379,25 @@ def write(args):
         "    and built, to build your modified Qt the same way;",
         "  - README.txt, which says step by step how to run it.",
         "",
-        "The objects were compiled against Qt's headers of this version: a",
-        f"modified Qt {args.qt_version} (or one compatible with its interface) links",
-        "with them. You may reverse engineer tessaro.exe to debug such",
-        "modifications.",
+        textwrap.fill("The objects were compiled against Qt's headers of this version: a "
+                      f"modified Qt {args.qt_version} (or one compatible with its interface) "
+                      "links with them. You may reverse engineer tessaro.exe to debug such "
+                      "modifications.", 76),
         "",
     ]
     out += [RULE, "3. The source code of Qt", RULE, ""]
     out += [
-        f"This Qt was built from Debian's source package qt6-base {args.qt_debian_version},",
-        "unchanged, with the settings in relink\\build-qt-windows.sh. The package is",
-        "kept in Debian's archives:",
+        textwrap.fill("This Qt was built from Debian's source package qt6-base "
+                      f"{args.qt_debian_version}, unchanged, with the settings in "
+                      "relink\\build-qt-windows.sh. The package is kept in Debian's archives:",
+                      76),
         "",
         f"  https://snapshot.debian.org/package/qt6-base/{args.qt_debian_version}/",
         "  https://deb.debian.org/debian/pool/main/q/qt6-base/",
         "",
-        f"On request, {args.publisher} sends a copy of that source code, for no",
-        "more than the cost of sending it, for three years from the last day it",
-        f"distributed this version of Tessaro: write to {args.contact}.",
+        textwrap.fill(f"On request, {args.publisher} sends a copy of that source code, for no "
+                      "more than the cost of sending it, for three years from the last day it "
+                      f"distributed this version of Tessaro: write to {args.contact}.", 76),
         "",
     ]
     out += [RULE, "4. GNU Lesser General Public License, version 3", RULE, ""]
@@ -368,8 +409,9 @@ def write(args):
         "Copyright (c) <year> <owner>.", "Copyright (C) 2019 The Qt Company Ltd.")
     out += ["Qt entry point", "~~~~~~~~~~~~~~", "Licence: BSD-3-Clause", "",
             entry_point.strip("\n"), "", LINE, ""]
+    shown = {}
     for folder, record in inside:
-        out += [library_notice(folder, record, spdx_texts, debian_texts), "", LINE, ""]
+        out += [library_notice(folder, record, spdx_texts, debian_texts, shown), "", LINE, ""]
     out += [RULE, "7. Notices of the compiler's run-time", RULE, ""]
     out += ["MinGW-w64 run-time (Debian's copyright file of mingw-w64-x86-64-dev)",
             "~" * 69, "", mingw.strip("\n"), "", LINE, ""]
