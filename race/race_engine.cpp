@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/system/sleep.h"
+
 namespace tessaro {
 
 namespace {
@@ -86,6 +88,7 @@ void RaceEngine::WaitStep() {
 }
 
 std::optional<int> RaceEngine::RunRace() {
+    const FineTimerScope fineTimer;  // the waits keep the pace on every system
     movesMade_ = 0;
     for (int move = 0; move < kMoveLimit; ++move) {
         PickMove();

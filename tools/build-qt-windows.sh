@@ -34,24 +34,45 @@ if [ "${1:-}" = "--cached" ]; then
 fi
 mkdir -p "$cache"
 
-# Source packages: add deb-src to the machine's own Debian entry, whichever of
-# the two forms it uses, and read the lists again.
-if ! apt-get source --print-uris qt6-base="$version" >/dev/null 2>&1; then
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        sed -i -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb deb-src/' \
-            /etc/apt/sources.list.d/debian.sources
-    fi
-    if [ -f /etc/apt/sources.list ]; then
-        sed -n -E 's/^deb[[:space:]]/deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/tessaro-src.list
-    fi
-    apt-get update -qq >&2
+# One build at a time: a second run waits here, then finds the first one's Qt.
+exec 9>"$cache/qt-$upstream-windows-x64.lock"
+if ! flock -n 9; then
+    echo "Another run is building Qt $upstream for Windows; waiting for it ..." >&2
+    flock 9
+fi
+if [ -f "$prefix/.complete" ]; then
+    echo "Qt $upstream for Windows is cached in $prefix" >&2
+    echo "$prefix"
+    exit 0
 fi
 
 work="$(mktemp -d "$cache/qt-$upstream-build.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+
+# The source package comes through a private apt configuration in the work
+# folder: the machine's own Debian entries, as source entries, with their own
+# lists and cache. The machine's apt setup is left as it was found.
+apt="$work/apt"
+mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/cache/archives/partial"
+: >"$apt/sources.list"
+if [ -f /etc/apt/sources.list ]; then
+    sed -n -E 's/^deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$apt/sources.list"
+fi
+for entry in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$entry" ] || continue
+    sed -E 's/^Types:.*$/Types: deb-src/' "$entry" >"$apt/parts/$(basename "$entry")"
+done
+for entry in /etc/apt/sources.list.d/*.list; do
+    [ -f "$entry" ] || continue
+    sed -n -E 's/^deb[[:space:]]/deb-src /p' "$entry" >"$apt/parts/$(basename "$entry")"
+done
+private_apt=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/parts"
+    -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User=root
+    -o Debug::NoLocking=1)
 echo "Fetching Debian's source of Qt $version ..." >&2
-apt-get source -qq qt6-base="$version" >&2
+apt-get "${private_apt[@]}" update -qq >&2
+apt-get "${private_apt[@]}" source -qq qt6-base="$version" >&2
 src="$(dirname "$(find "$work" -mindepth 2 -maxdepth 2 -name .cmake.conf | head -n1)")"
 [ -f "$src/CMakeLists.txt" ] || {
     echo "The source of qt6-base $version did not unpack." >&2
@@ -60,10 +81,12 @@ src="$(dirname "$(find "$work" -mindepth 2 -maxdepth 2 -name .cmake.conf | head 
 
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 started=$(date +%s)
-# The game uses widgets, images and its own files: everything else is off.
-# Qt's own copies of its third-party libraries are built in, so the program
-# needs no DLL. The tablet feature needs a header Debian's source leaves out;
-# the Windows platform plugin of this Qt needs OpenGL (loaded at run time).
+# Only what tessaro.exe links is built: Core, Gui, Widgets and Test (for its
+# tests), the Windows and off-screen platforms and the JPEG reader, with Qt's
+# own copies of its third-party libraries inside, so the program needs no DLL.
+# No Direct2D, networking, SQL, printing, XML or D-Bus. The Windows platform of
+# this Qt does not build without OpenGL, which it then loads at run time only
+# when asked. The tablet feature needs a header Debian's source leaves out.
 cmake -S "$src" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release \
@@ -76,7 +99,8 @@ cmake -S "$src" -B "$work/build" -G Ninja \
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
     -DFEATURE_testlib=ON \
     -DFEATURE_tabletevent=OFF \
-    -DFEATURE_opengl=ON -DFEATURE_opengl_dynamic=ON \
+    -DFEATURE_opengl=ON -DFEATURE_opengl_dynamic=ON -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF \
+    -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_pkg_config=OFF -DFEATURE_zstd=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_jpeg=ON -DFEATURE_png=ON \
@@ -86,6 +110,19 @@ cmake -S "$src" -B "$work/build" -G Ninja \
     -DFEATURE_system_libb2=OFF >&2
 cmake --build "$work/build" >&2
 cmake --install "$work/build" >&2
+# What the Windows game's notices are made from: Qt's licence texts and each
+# bundled library's attribution record with the licence files it names.
+notices="$prefix/notices"
+mkdir -p "$notices"
+cp -r "$src/LICENSES" "$notices/"
+cp "$src/debian/copyright" "$notices/debian-copyright" 2>/dev/null || true
+(cd "$src" && find src -name qt_attribution.json -print0 | while IFS= read -r -d '' record; do
+    mkdir -p "$notices/$(dirname "$record")"
+    cp "$record" "$notices/$record"
+    find "$(dirname "$record")" -maxdepth 1 -type f \( -iname 'LICENSE*' -o -iname 'COPYING*' \
+        -o -iname 'NOTICE*' -o -iname '*LICENSE.txt' -o -iname 'README*' \) \
+        -exec cp {} "$notices/$(dirname "$record")/" \;
+done)
 echo "$upstream $version built in $(($(date +%s) - started)) s" >"$prefix/.complete"
 echo "Qt $upstream for Windows built in $(($(date +%s) - started)) s, installed in $prefix" >&2
 echo "$prefix"

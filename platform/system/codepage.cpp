@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -129,6 +130,16 @@ template <class Fits>
 #ifdef _WIN32
 
 namespace {
+
+int SystemWideCharToMultiByte(unsigned codePage, unsigned long flags, const wchar_t* text,
+                              int length, char* bytes, int size, const char* defaultChar,
+                              int* usedDefault) {
+    return WideCharToMultiByte(codePage, flags, text, length, bytes, size, defaultChar,
+                               usedDefault);
+}
+
+WideCharToMultiByteFunction wideCharToMultiByte = SystemWideCharToMultiByte;
+
 std::wstring Widen(std::string_view text, UINT codePage, DWORD flags) {
     if (text.empty()) {
         return {};
@@ -144,20 +155,20 @@ std::wstring Widen(std::string_view text, UINT codePage, DWORD flags) {
 }
 }  // namespace
 
-std::string CodePageToUtf8(std::string_view bytes) {
-    const std::wstring wide = Widen(bytes, CP_ACP, 0);
+std::string CodePageToUtf8(std::string_view bytes, unsigned codePage) {
+    const std::wstring wide = Widen(bytes, codePage, 0);
     if (wide.empty()) {
         return {};
     }
     const int size = static_cast<int>(wide.size());
     const int length =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+        wideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    wideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
     return utf8;
 }
 
-std::string Utf8ToCodePage(std::string_view utf8) {
+std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
     std::wstring wide;
     try {
         wide = Widen(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
@@ -167,12 +178,26 @@ std::string Utf8ToCodePage(std::string_view utf8) {
     if (wide.empty()) {
         return {};
     }
-    const auto measure = [](const std::wstring& text, BOOL& usedDefault) {
-        return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+    const int size = static_cast<int>(wide.size());
+    if (codePage == CP_UTF8) {
+        // UTF-8 holds every character, and WideCharToMultiByte takes it only
+        // with no flag but WC_ERR_INVALID_CHARS and no default character or
+        // report of one: the text was valid UTF-8, so it converts whole.
+        const int length = wideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size,
+                                               nullptr, 0, nullptr, nullptr);
+        if (length <= 0) {
+            Refuse("Text that is not valid UTF-8");
+        }
+        std::string bytes(static_cast<std::size_t>(length), '\0');
+        wideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, bytes.data(), length,
+                            nullptr, nullptr);
+        return bytes;
+    }
+    const auto measure = [codePage](const std::wstring& text, BOOL& usedDefault) {
+        return wideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(),
                                    static_cast<int>(text.size()), nullptr, 0, nullptr,
                                    &usedDefault);
     };
-    const int size = static_cast<int>(wide.size());
     BOOL usedDefault = FALSE;
     const int length = measure(wide, usedDefault);
     if (length <= 0 || usedDefault) {
@@ -182,9 +207,21 @@ std::string Utf8ToCodePage(std::string_view utf8) {
         });
     }
     std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), length,
+    wideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), length,
                         nullptr, nullptr);
     return bytes;
+}
+
+std::string CodePageToUtf8(std::string_view bytes) {
+    return CodePageToUtf8(bytes, GetACP());
+}
+
+WideCharToMultiByteFunction SetWideCharToMultiByte(WideCharToMultiByteFunction function) {
+    return std::exchange(wideCharToMultiByte, function);
+}
+
+std::string Utf8ToCodePage(std::string_view utf8) {
+    return Utf8ToCodePage(utf8, GetACP());
 }
 
 #else

@@ -28,4 +28,19 @@ class CodePageError : public std::runtime_error {
 // character.
 std::string Utf8ToCodePage(std::string_view utf8);
 
+#ifdef _WIN32
+// The same through the given Windows code page; the two above pass the ANSI
+// code page (GetACP()), which Windows 10 and 11 can set to UTF-8 (65001).
+std::string CodePageToUtf8(std::string_view bytes, unsigned codePage);
+std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage);
+
+// WideCharToMultiByte, as the conversions call it (int for BOOL, unsigned long
+// for DWORD). Tests put in one that keeps its documented rules strictly where
+// Wine is lenient; returns the one it replaces.
+using WideCharToMultiByteFunction = int (*)(unsigned codePage, unsigned long flags,
+                                            const wchar_t* text, int length, char* bytes, int size,
+                                            const char* defaultChar, int* usedDefault);
+WideCharToMultiByteFunction SetWideCharToMultiByte(WideCharToMultiByteFunction function);
+#endif
+
 }  // namespace tessaro

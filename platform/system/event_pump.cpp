@@ -1,11 +1,11 @@
 #include "platform/system/event_pump.h"
 
-#include <thread>
+#include "platform/system/sleep.h"
 
 namespace tessaro {
 
 void IdlePump::DispatchUntil(std::chrono::steady_clock::time_point deadline) {
-    std::this_thread::sleep_until(deadline);
+    SleepUntil(deadline);
 }
 
 }  // namespace tessaro

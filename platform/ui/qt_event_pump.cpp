@@ -3,8 +3,8 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimerEvent>
-#include <thread>
 
+#include "platform/system/sleep.h"
 #include "platform/ui/application.h"
 
 namespace tessaro {
@@ -19,11 +19,13 @@ void QtEventPump::DispatchUntil(std::chrono::steady_clock::time_point deadline) 
     const auto remaining = deadline - steady_clock::now();
     // Qt's timers count whole milliseconds: wake at the last whole millisecond
     // before the deadline, and sleep the fraction left without dispatching,
-    // which keeps the pace to well under a millisecond.
+    // which keeps the pace to well under a millisecond. (On Windows, Qt's
+    // precise timers are multimedia timers of a millisecond; SleepUntil keeps
+    // the fraction from rounding up to the system timer's tick.)
     const auto wholeMs = duration_cast<milliseconds>(remaining);
     if (wholeMs.count() <= 0) {
         Dispatch();
-        std::this_thread::sleep_until(deadline);
+        SleepUntil(deadline);
         return;
     }
     const Application::HandlerScope pumping;

@@ -40,6 +40,7 @@
 #include <string>
 #include <system_error>
 
+#include "bench/pacing.h"
 #include "platform/system/clock.h"
 #include "platform/system/errors.h"
 #include "platform/system/event_pump.h"
@@ -47,6 +48,7 @@
 #include "platform/system/generator.h"
 #include "platform/system/process.h"
 #include "platform/system/registry.h"
+#include "platform/system/sleep.h"
 #include "platform/system/text_file.h"
 #include "platform/system/text_reader.h"
 #include "platform/ui/application.h"
@@ -70,6 +72,9 @@ namespace {
 
 using namespace tessaro;
 using Steady = std::chrono::steady_clock;
+using bench::MeasureWaits;
+using bench::ProcessCpuSeconds;
+using bench::WaitFigures;
 
 // Keeps the items-per-second rate of each benchmark instead of printing it.
 class RateCollector final : public benchmark::BenchmarkReporter {
@@ -129,27 +134,6 @@ void RegisterEngineBenchmarks(double minTime) {
         rig.track.ReturnToStart();
         benchmark::DoNotOptimize(rig.engine.RunRace());
     });
-}
-
-struct WaitFigures {
-    double cpuSharePct;
-    double pacingErrorPct;
-};
-
-// Runs `wait` `count` times, measuring the processor time it takes as a share
-// of the wall time, and how far the waits as a whole overshoot or fall short of
-// what was asked.
-template <typename Wait>
-WaitFigures MeasureWaits(int count, double delaySeconds, Wait wait) {
-    const std::clock_t cpuStart = std::clock();
-    const Steady::time_point wallStart = Steady::now();
-    for (int i = 0; i < count; ++i) {
-        wait();
-    }
-    const double wall = std::chrono::duration<double>(Steady::now() - wallStart).count();
-    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    const double requested = count * delaySeconds;
-    return {100.0 * cpu / wall, 100.0 * std::abs(wall - requested) / requested};
 }
 
 // The wait as the original polled it: a single-precision timer reading, then
@@ -303,13 +287,6 @@ double ResidentMb() {
 
 void ResetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The processor time of the whole process, all threads, in seconds.
-double ProcessCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double SecondsSince(Steady::time_point start) {
@@ -711,10 +688,13 @@ int main(int argc, char** argv) {
     rig.settings.StepDelay = Value(".05");
     QtEventPump pump;
     RaceEngine paced(rig.settings, rig.track, pump, rig.clock, rig.generator);
+    std::optional<FineTimerScope> racing(std::in_place);  // as while a race runs
     const WaitFigures ours = MeasureWaits(waits, kDelay, [&] { paced.WaitStep(); });
+    racing.reset();
     const WaitFigures busy = MeasureWaits(waits, kDelay, [&] { BusyPollWait(rig.clock, kDelay); });
     Print("wait_cpu_share_pct", ours.cpuSharePct);
     Print("wait_pacing_error_pct", ours.pacingErrorPct);
+    bench::PrintLateness("wait", ours);
     Print("busy_wait_cpu_share_pct", busy.cpuSharePct);
     Print("busy_wait_pacing_error_pct", busy.pacingErrorPct);
     // A wait that took no measurable processor time counts as one clock tick.

@@ -576,5 +576,91 @@ TEST(CodePageSettingsTest, ALetterOutsideTheCodePageIsRefusedNotReplaced) {
     }
 }
 
+// WideCharToMultiByte as its documentation has it, which Wine is not: for
+// UTF-8 the flags may only be WC_ERR_INVALID_CHARS, and neither a default
+// character nor a report of its use may be asked for (for UTF-7 and the code
+// pages that take no flags, none at all).
+int DocumentedWideCharToMultiByte(unsigned codePage, unsigned long flags, const wchar_t* text,
+                                  int length, char* bytes, int size, const char* defaultChar,
+                                  int* usedDefault) {
+    const unsigned resolved = codePage == CP_ACP ? GetACP() : codePage;
+    const bool noFlags = resolved == CP_UTF7 || resolved == 42 ||
+                         (resolved >= 50220 && resolved <= 50229) ||
+                         (resolved >= 57002 && resolved <= 57011);
+    if ((resolved == CP_UTF8 && (flags & ~static_cast<unsigned long>(WC_ERR_INVALID_CHARS)) != 0) ||
+        (noFlags && flags != 0)) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    if ((resolved == CP_UTF8 || resolved == CP_UTF7) &&
+        (defaultChar != nullptr || usedDefault != nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return WideCharToMultiByte(codePage, flags, text, length, bytes, size, defaultChar,
+                               usedDefault);
+}
+
+class DocumentedConversion {
+  public:
+    DocumentedConversion() : system_(SetWideCharToMultiByte(DocumentedWideCharToMultiByte)) {}
+    ~DocumentedConversion() { SetWideCharToMultiByte(system_); }
+    DocumentedConversion(const DocumentedConversion&) = delete;
+    DocumentedConversion& operator=(const DocumentedConversion&) = delete;
+
+  private:
+    WideCharToMultiByteFunction system_;
+};
+
+// The ANSI code page may be another than 1252, UTF-8 (65001) among them, which
+// Windows 10 and 11 offer: each code page's own bytes, and refusals where it
+// lacks a letter, with WideCharToMultiByte called as documented.
+TEST(AnsiCodePageTest, ConvertsThroughTheCodePageItIsGiven) {
+    const DocumentedConversion documented;
+    struct Case {
+        unsigned codePage;
+        const char* utf8;
+        std::optional<std::string> bytes;  // empty: refused
+    };
+    const Case cases[] = {
+        {CP_UTF8, "Caf\xC3\xA9 \xE2\x82\xAC Park", "Caf\xC3\xA9 \xE2\x82\xAC Park"},
+        {CP_UTF8,
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA"},
+        {CP_UTF8, "Track \xE6\x97\xA5 \xF0\x9F\x90\x8E", "Track \xE6\x97\xA5 \xF0\x9F\x90\x8E"},
+        {CP_UTF8, "Our Race Track", "Our Race Track"},
+        {1252, "Caf\xC3\xA9 \xE2\x82\xAC Park", "Caf\xE9 \x80 Park"},
+        {1252,
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         std::nullopt},
+        {1250,
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "\xA3\xF3"
+         "d\x9F"},
+        {1250, "\xC3\x86r\xC3\xB8", std::nullopt},
+        {932, "\xE6\x97\xA5", "\x93\xFA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "code page " << c.codePage << ", " << c.utf8);
+        if (c.bytes) {
+            std::string bytes;
+            EXPECT_NO_THROW(bytes = Utf8ToCodePage(c.utf8, c.codePage));
+            EXPECT_EQ(bytes, *c.bytes);
+            EXPECT_EQ(CodePageToUtf8(*c.bytes, c.codePage), c.utf8);
+        } else {
+            EXPECT_THROW(Utf8ToCodePage(c.utf8, c.codePage), CodePageError);
+        }
+    }
+    // What is not UTF-8 is refused whatever the code page.
+    for (const unsigned codePage : {unsigned{CP_UTF8}, 1252u}) {
+        EXPECT_THROW(Utf8ToCodePage("\xC3", codePage), CodePageError) << codePage;
+        EXPECT_THROW(Utf8ToCodePage("\xED\xA0\x80", codePage), CodePageError) << codePage;
+    }
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -1,0 +1,111 @@
+#include "platform/system/sleep.h"
+
+#include <algorithm>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <timeapi.h>
+#endif
+
+namespace tessaro {
+
+#ifdef _WIN32
+
+namespace {
+
+// Windows 10 version 1803 and later; older headers lack the name.
+constexpr DWORD kHighResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+
+// The thread's waitable timer: a high-resolution one where the system has them.
+class WaitTimer {
+  public:
+    WaitTimer() {
+        handle_ = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
+        highResolution_ = handle_ != nullptr;
+        if (handle_ == nullptr) {
+            handle_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+        }
+    }
+    ~WaitTimer() {
+        if (handle_ != nullptr) {
+            CloseHandle(handle_);
+        }
+    }
+    WaitTimer(const WaitTimer&) = delete;
+    WaitTimer& operator=(const WaitTimer&) = delete;
+
+    bool HighResolution() const noexcept { return highResolution_; }
+
+    // Waits about `hundredsOfNs` (positive); false when the timer cannot be used.
+    bool Wait(LONGLONG hundredsOfNs) const noexcept {
+        if (handle_ == nullptr) {
+            return false;
+        }
+        LARGE_INTEGER due;
+        due.QuadPart = -hundredsOfNs;  // negative: relative to now
+        return SetWaitableTimer(handle_, &due, 0, nullptr, nullptr, FALSE) != 0 &&
+               WaitForSingleObject(handle_, INFINITE) == WAIT_OBJECT_0;
+    }
+
+  private:
+    HANDLE handle_ = nullptr;
+    bool highResolution_ = false;
+};
+
+const WaitTimer& ThreadTimer() {
+    thread_local const WaitTimer timer;
+    return timer;
+}
+
+}  // namespace
+
+void SleepUntil(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    using HundredsOfNs = duration<LONGLONG, std::ratio<1, 10'000'000>>;
+    for (;;) {
+        const auto remaining = deadline - steady_clock::now();
+        if (remaining <= steady_clock::duration::zero()) {
+            return;
+        }
+        // Rounded up, so that a wait never ends for want of a fraction of a unit.
+        if (!ThreadTimer().Wait(std::max<LONGLONG>(ceil<HundredsOfNs>(remaining).count(), 1))) {
+            std::this_thread::sleep_until(deadline);
+        }
+    }
+}
+
+bool HasHighResolutionSleep() {
+    return ThreadTimer().HighResolution();
+}
+
+FineTimerScope::FineTimerScope() {
+    if (!HasHighResolutionSleep()) {
+        raised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    }
+}
+
+FineTimerScope::~FineTimerScope() {
+    if (raised_) {
+        timeEndPeriod(1);
+    }
+}
+
+#else
+
+void SleepUntil(std::chrono::steady_clock::time_point deadline) {
+    // The monotonic clock's sleep keeps time to the microsecond.
+    std::this_thread::sleep_until(deadline);
+}
+
+bool HasHighResolutionSleep() {
+    return true;
+}
+
+FineTimerScope::FineTimerScope() = default;
+FineTimerScope::~FineTimerScope() = default;
+
+#endif
+
+}  // namespace tessaro
