@@ -14,12 +14,12 @@
 #include <QCoreApplication>
 #include <cstring>
 
-#include "bench/pacing.h"
 #include "platform/system/clock.h"
 #include "platform/system/event_pump.h"
 #include "platform/system/generator.h"
 #include "platform/system/sleep.h"
 #include "platform/ui/qt_event_pump.h"
+#include "programs/bench/pacing.h"
 #include "race/headless_track.h"
 #include "race/race_engine.h"
 #include "settings/race_settings.h"

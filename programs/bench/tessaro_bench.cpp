@@ -40,7 +40,6 @@
 #include <string>
 #include <system_error>
 
-#include "bench/pacing.h"
 #include "platform/system/clock.h"
 #include "platform/system/errors.h"
 #include "platform/system/event_pump.h"
@@ -56,6 +55,7 @@
 #include "platform/ui/desktop_shell.h"
 #include "platform/ui/program.h"
 #include "platform/ui/qt_event_pump.h"
+#include "programs/bench/pacing.h"
 #include "race/form1.h"
 #include "race/headless_track.h"
 #include "race/race_engine.h"
