@@ -3,7 +3,7 @@
 #   tessaro-<version>-windows-x64.zip        the portable game: tessaro.exe
 #       (static: Qt, its plugins and the C++ run-time inside), the four data
 #       files, README.txt, NOTICES.txt and the relink kit (relink\); it runs
-#       wherever it is unpacked (see "Where your settings live" in README.md);
+#       wherever it is unpacked (see docs/settings.md);
 #   tessaro-<version>-windows-x64-setup.exe  the installer (NSIS): the same
 #       without the data files, so that each user's settings live in
 #       %APPDATA%\Tessaro (packaging/windows/tessaro.nsi).
