@@ -52,7 +52,7 @@ TEST(FrameTest, LoadReadsTheSettingsAndShowsTheWelcomeScreen) {
          {static_cast<const QWidget*>(rig.frame.get()),
           static_cast<const QWidget*>(GameRig::SubWindow(const_cast<frmWelcome*>(welcome)))}) {
         const QList<QSize> sizes = window->windowIcon().availableSizes();
-        EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)))
+        EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(128, 128)))
             << window->objectName().toStdString();
     }
 }

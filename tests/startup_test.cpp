@@ -72,9 +72,10 @@ void ExpectSamePictures(const QIcon& icon, const QIcon& expected) {
     EXPECT_TRUE(painted == wanted);
 }
 
+// Every size up to 128 pixels: the 256-pixel drawing is left to the desktop.
 TEST(StartupTest, TheProgramIconDrawsAsTheIconOfEverySize) {
     QIcon everySize;
-    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
         everySize.addFile(QString(":/images/icon-%1.png").arg(side), QSize(side, side));
     }
     const QIcon icon = ProgramIcon();

@@ -5,7 +5,10 @@
 # the Wine prefix that TESSARO_WINE_PREFIX names, or else one kept in the user's
 # cache folder. The prefix is made on first use; runs that start together wait
 # for it.
-set -euo pipefail
+set -Eeuo pipefail
+# A run that ends before the program starts says which step failed: CTest shows
+# only what a failed test printed.
+trap 'echo "wine-run.sh: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 
 if (($# < 1)); then
     echo "usage: $0 PROGRAM.exe [ARGUMENTS...]" >&2
@@ -35,6 +38,8 @@ mkdir -p "$(dirname "$prefix")"
 # stays up 20 seconds after its last program, which saves a second a start. What
 # Wine leaves running gets neither the lock (fd 9), which would keep the next
 # run waiting, nor our output, which CTest would wait for until the server ends.
+# Starting Wine's own services early only saves time: when it fails, the
+# program still runs, and Wine starts them itself.
 (
     flock 9
     if [ ! -f "$prefix/system.reg" ]; then
@@ -42,7 +47,8 @@ mkdir -p "$(dirname "$prefix")"
         wineserver --wait 9>&-
     fi
     if wineserver --persistent=20 </dev/null >/dev/null 2>&1 9>&-; then
-        wineboot </dev/null >/dev/null 2>&1 9>&-
+        wineboot </dev/null >/dev/null 2>&1 9>&- ||
+            echo "wine-run.sh: wineboot failed (status $?); running the program anyway" >&2
     fi
 ) 9>"$prefix.lock"
 exec wine "$@"

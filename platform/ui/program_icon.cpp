@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <bitset>
 #include <iterator>
 
@@ -11,6 +12,19 @@
 
 namespace tessaro {
 namespace {
+
+// The largest drawing a window is offered. A window manager on X11 is handed
+// every size a window's icon offers, decoded, at the window's first showing;
+// the 256-pixel drawing alone would cost more than all the others together,
+// for task switchers that draw at most 128 pixels. Desktops that show larger
+// icons take them from the installed icon theme, as on Windows from the
+// program's own icon resource.
+constexpr int kLargestWindowIcon = 128;
+
+// The sizes a window is offered, smallest first.
+constexpr std::size_t kWindowIconSizes =
+    std::size_t(std::ranges::upper_bound(kIconSizes, kLargestWindowIcon) - std::begin(kIconSizes));
+static_assert(kWindowIconSizes > 0 && kIconSizes[kWindowIconSizes - 1] == kLargestWindowIcon);
 
 // Picks the drawing the toolkit's own icon would pick among all sizes: the
 // smallest that covers the size asked for, else the largest. The drawings are
@@ -44,8 +58,8 @@ class ProgramIconEngine final : public QIconEngine {
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         QList<QSize> sizes;
         if (mode == QIcon::Normal && state == QIcon::Off) {
-            for (const int side : kIconSizes) {
-                sizes.append(QSize(side, side));
+            for (std::size_t i = 0; i < kWindowIconSizes; ++i) {
+                sizes.append(QSize(kIconSizes[i], kIconSizes[i]));
             }
         }
         return sizes;
@@ -58,8 +72,8 @@ class ProgramIconEngine final : public QIconEngine {
   private:
     void Read(const QSize& size) {
         const qint64 wanted = qint64(size.width()) * size.height();
-        std::size_t pick = std::size(kIconSizes) - 1;
-        for (std::size_t i = 0; i < std::size(kIconSizes); ++i) {
+        std::size_t pick = kWindowIconSizes - 1;
+        for (std::size_t i = 0; i < kWindowIconSizes; ++i) {
             if (qint64(kIconSizes[i]) * kIconSizes[i] >= wanted) {
                 pick = i;
                 break;
@@ -80,7 +94,7 @@ class ProgramIconEngine final : public QIconEngine {
     }
 
     QIcon drawings_;
-    std::bitset<std::size(kIconSizes)> readSizes_;
+    std::bitset<kWindowIconSizes> readSizes_;
 };
 
 }  // namespace
