@@ -84,9 +84,12 @@ started=$(date +%s)
 # Only what tessaro.exe links is built: Core, Gui, Widgets and Test (for its
 # tests), the Windows and off-screen platforms and the JPEG reader, with Qt's
 # own copies of its third-party libraries inside, so the program needs no DLL.
-# No Direct2D, networking, SQL, printing, XML or D-Bus. The Windows platform of
-# this Qt does not build without OpenGL, which it then loads at run time only
-# when asked. The tablet feature needs a header Debian's source leaves out.
+# No networking, SQL, printing, XML or D-Bus, and no Direct2D platform plugin
+# (Direct2D 1.1 off): the Direct2D feature itself stays, because Qt Gui builds
+# its DirectWrite text engine and font database, which the Windows platform
+# draws text with, only with it. The Windows platform of this Qt does not build
+# without OpenGL, which it then loads at run time only when asked. The tablet
+# feature needs a header Debian's source leaves out.
 cmake -S "$src" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release \
@@ -99,7 +102,8 @@ cmake -S "$src" -B "$work/build" -G Ninja \
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
     -DFEATURE_testlib=ON \
     -DFEATURE_tabletevent=OFF \
-    -DFEATURE_opengl=ON -DFEATURE_opengl_dynamic=ON -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF \
+    -DFEATURE_opengl=ON -DFEATURE_opengl_dynamic=ON -DFEATURE_vulkan=OFF \
+    -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=OFF \
     -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_pkg_config=OFF -DFEATURE_zstd=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
