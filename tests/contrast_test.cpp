@@ -146,6 +146,9 @@ double MostContrast(const QImage& image, const QColor& against) {
 // An option button's circle stands out from the window behind it, and its dot
 // from the circle it fills.
 void ExpectVisibleIndicator(QRadioButton& option) {
+    // The Windows style fades the dot in and out when the state changes; the
+    // look it ends in is the one measured (the style's own switch for this).
+    option.setProperty("_q_no_animation", true);
     const bool wasChecked = option.isChecked();
     const QImage empty = Indicator(option, false);
     const QImage dotted = Indicator(option, true);

@@ -23,10 +23,17 @@ TESSARO_QT_WINDOWS="$(bash tools/build-qt-windows.sh)"
 export TESSARO_QT_WINDOWS
 export TESSARO_WINE_PREFIX="$root/build-windows/wine-prefix"
 
-cmake --preset windows-game >&2
+out="$root/build-windows-game"
+# A build configured against another Qt (the script changed, so its cache key
+# did) keeps that Qt's package folders in its cache: configure afresh then.
+fresh=()
+if [ -f "$out/CMakeCache.txt" ] &&
+    ! grep -qxF "Qt6_DIR:PATH=$TESSARO_QT_WINDOWS/lib/cmake/Qt6" "$out/CMakeCache.txt"; then
+    fresh=(--fresh)
+fi
+cmake --preset windows-game "${fresh[@]}" >&2
 cmake --build --preset windows-game >&2
 
-out="$root/build-windows-game"
 version="$(sed -n 's/^project(tessaro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 host="$(sed -n 's/^TESSARO_PUBLISHER_WEB_HOST:STRING=//p' "$out/CMakeCache.txt")"
 # As the program's version details and the Debian package name them.

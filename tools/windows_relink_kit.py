@@ -8,8 +8,8 @@ linked statically with Qt).
     tools/windows_relink_kit.py --build build-windows-game --qt QT_PREFIX --out KIT
 
 It links bin/tessaro.exe of the build once more through Ninja, keeping the
-response file that holds the linker's inputs, and copies every input that the
-build made into KIT/objects/. Inputs from the Qt folder become $QT/...; the
+response file that holds the linker's inputs where Ninja uses one, and copies
+every input that the build made into KIT/objects/. Inputs from the Qt folder become $QT/...; the
 compiler's own libraries stay as they are. KIT gets relink.sh, README.txt, and
 the recipe of this Qt (tools/build-qt-windows.sh, cmake/mingw-w64.cmake).
 """
@@ -46,9 +46,11 @@ def link_command(build):
     if link is None:
         raise KitError(f"no link command for {TARGET} in: {last}")
     words = shlex.split(link)
+    # Ninja hands the inputs over in a response file only where the command
+    # would be too long for the system; otherwise they are in the command.
     response = next((w for w in words if w.startswith("@")), None)
     if response is None:
-        raise KitError(f"the link command names no response file: {link}")
+        return words, None, []
     with open(os.path.join(build, response[1:]), encoding="utf-8") as file:
         inputs = shlex.split(file.read())
     os.remove(os.path.join(build, response[1:]))
@@ -94,7 +96,7 @@ def make_kit(build, qt, out):
             continue
         flags.append(place(word))
     placed = [place(token) for token in inputs]
-    qt_uses = sum(1 for token in placed if token.startswith('"$QT"'))
+    qt_uses = sum(1 for token in flags + placed if token.startswith('"$QT"'))
     if qt_uses == 0:
         raise KitError(f"the link of {TARGET} names nothing of {qt}")
 
@@ -121,7 +123,7 @@ def make_kit(build, qt, out):
     shutil.copy2(os.path.join(ROOT, "cmake", "mingw-w64.cmake"), out)
     with open(os.path.join(out, "README.txt"), "w", encoding="utf-8", newline="\r\n") as file:
         file.write(README)
-    return len(placed), qt_uses
+    return len(flags) + len(placed), qt_uses
 
 
 README = """Relinking Tessaro with a modified Qt
@@ -173,7 +175,8 @@ def main():
     except (KitError, OSError, subprocess.CalledProcessError) as error:
         print(f"windows_relink_kit.py: {error}", file=sys.stderr)
         return 1
-    print(f"{args.out}: {inputs} linker inputs, {qt_uses} of them from Qt", file=sys.stderr)
+    print(f"{args.out}: a link command of {inputs} words, {qt_uses} of them from Qt",
+          file=sys.stderr)
     return 0
 
 
