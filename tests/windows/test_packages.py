@@ -71,17 +71,32 @@ class Checks:
 
 
 def without_link_time(exe):
-    """The program's bytes with the COFF header's time stamp blanked."""
+    """The program's bytes with what the time of the link writes blanked: the
+    COFF header's time stamp, the checksum over the file, and the export
+    directory's time stamp."""
     data = bytearray(exe)
     pe = struct.unpack_from("<I", data, 0x3C)[0]
     data[pe + 8:pe + 12] = b"\0\0\0\0"
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    optional = pe + 24
+    data[optional + 64:optional + 68] = b"\0\0\0\0"
+    # The export directory: data directory 0, 112 bytes into a PE32+ header.
+    export_rva = struct.unpack_from("<I", data, optional + 112)[0]
+    table = optional + optional_size
+    for index in range(sections):
+        size, rva, _, offset = struct.unpack_from("<4I", data, table + 40 * index + 8)
+        if export_rva and rva <= export_rva < rva + size:
+            stamp = export_rva - rva + offset + 4
+            data[stamp:stamp + 4] = b"\0\0\0\0"
     return bytes(data)
 
 
 def relink(checks, archive, folder, qt):
     archive.extractall(folder)
-    kit = os.path.join(folder, "relink")
-    out = os.path.join(folder, "relinked.exe")
+    kit = os.path.join(folder, prefix_of(archive), "relink")
+    # The program's own name: the export directory holds it.
+    out = os.path.join(folder, "relinked", "tessaro.exe")
+    os.makedirs(os.path.dirname(out))
     result = subprocess.run(["sh", os.path.join(kit, "relink.sh"), out],
                             env=dict(os.environ, QT=qt), capture_output=True, text=True,
                             timeout=1800, check=False)
