@@ -26,7 +26,7 @@ constexpr std::size_t kWindowIconSizes =
     std::size_t(std::ranges::upper_bound(kIconSizes, kLargestWindowIcon) - std::begin(kIconSizes));
 static_assert(kWindowIconSizes > 0 && kIconSizes[kWindowIconSizes - 1] == kLargestWindowIcon);
 
-// Picks the drawing the toolkit's own icon would pick among all sizes: the
+// Picks the drawing the toolkit's own icon would pick among those sizes: the
 // smallest that covers the size asked for, else the largest. The drawings are
 // read as they are first picked, and handed to an ordinary icon, which scales
 // them and makes the disabled and selected looks from them.
