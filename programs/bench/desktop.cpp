@@ -163,6 +163,10 @@ std::optional<double> MeasurePacedRace(Desktop& desktop, std::chrono::millisecon
                 return;
             }
             first = Sample{ProcessCpuSeconds(), Steady::now()};
+            // The window's end on an ordinary timer: on Windows a precise one is
+            // a multimedia timer, whose thread would stay up for the whole
+            // window and hide what the race's own timers cost.
+            probe.setTimerType(Qt::CoarseTimer);
             probe.start(window);
             return;
         }
