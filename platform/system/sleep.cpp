@@ -38,16 +38,23 @@ class WaitTimer {
 
     bool HighResolution() const noexcept { return highResolution_; }
 
-    // Waits about `hundredsOfNs` (positive); false when the timer cannot be used.
-    bool Wait(LONGLONG hundredsOfNs) const noexcept {
+    // Sets the timer to fire in `hundredsOfNs` (positive); false when it cannot be
+    // used.
+    bool Set(LONGLONG hundredsOfNs) const noexcept {
         if (handle_ == nullptr) {
             return false;
         }
         LARGE_INTEGER due;
         due.QuadPart = -hundredsOfNs;  // negative: relative to now
-        return SetWaitableTimer(handle_, &due, 0, nullptr, nullptr, FALSE) != 0 &&
-               WaitForSingleObject(handle_, INFINITE) == WAIT_OBJECT_0;
+        return SetWaitableTimer(handle_, &due, 0, nullptr, nullptr, FALSE) != 0;
     }
+
+    // Waits about `hundredsOfNs` (positive); false when the timer cannot be used.
+    bool Wait(LONGLONG hundredsOfNs) const noexcept {
+        return Set(hundredsOfNs) && WaitForSingleObject(handle_, INFINITE) == WAIT_OBJECT_0;
+    }
+
+    HANDLE Handle() const noexcept { return handle_; }
 
   private:
     HANDLE handle_ = nullptr;
@@ -78,6 +85,36 @@ void SleepUntil(std::chrono::steady_clock::time_point deadline) {
 
 bool HasHighResolutionSleep() {
     return ThreadTimer().HighResolution();
+}
+
+bool WaitForMessageUntil(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    using HundredsOfNs = duration<LONGLONG, std::ratio<1, 10'000'000>>;
+    const WaitTimer& timer = ThreadTimer();
+    for (;;) {
+        const auto remaining = deadline - steady_clock::now();
+        if (remaining <= steady_clock::duration::zero()) {
+            return false;
+        }
+        DWORD woken = WAIT_FAILED;
+        if (timer.Set(std::max<LONGLONG>(ceil<HundredsOfNs>(remaining).count(), 1))) {
+            HANDLE handle = timer.Handle();
+            woken =
+                MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            if (woken == WAIT_OBJECT_0 + 1) {
+                return true;
+            }
+        }
+        if (woken != WAIT_OBJECT_0) {
+            // No timer to wait on: the wait's own time-out, in whole milliseconds
+            // rounded up, as finely as the system timer ticks.
+            const auto ms = ceil<milliseconds>(remaining).count();
+            if (MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(ms), QS_ALLINPUT,
+                                            MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {
+                return true;
+            }
+        }
+    }
 }
 
 FineTimerScope::FineTimerScope() {

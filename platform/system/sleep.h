@@ -31,4 +31,11 @@ class FineTimerScope {
 // true off Windows, where the sleep keeps time to the microsecond anyway.
 bool HasHighResolutionSleep();
 
+#ifdef _WIN32
+// Blocks the calling thread until a window message is waiting for it (true),
+// or until the steady clock reaches the deadline (false), keeping time as
+// SleepUntil does. A message that was already waiting ends it at once.
+bool WaitForMessageUntil(std::chrono::steady_clock::time_point deadline);
+#endif
+
 }  // namespace tessaro

@@ -86,10 +86,34 @@ std::optional<std::filesystem::path> StartupReportFile() {
 #endif
 }
 
+std::optional<std::int64_t> ParseStartupIdleMs(const char* text) {
+    std::int64_t ms = 0;
+    const char* digit = text;
+    for (; *digit >= '0' && *digit <= '9'; ++digit) {
+        ms = ms * 10 + (*digit - '0');
+        if (ms > kLongestStartupIdleMs) {
+            return std::nullopt;
+        }
+    }
+    if (digit == text || *digit != '\0' || ms < 1) {
+        return std::nullopt;
+    }
+    return ms;
+}
+
+std::optional<std::string> StartupIdleVariable() {
+    const char* text = std::getenv(kStartupIdleVariable);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
 bool WriteStartupReport(const std::filesystem::path& file, const StartupReport& report) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << "painted_ns: " << report.paintedNs << "\ncpu_ns: " << report.cpuNs
-        << "\nresident_kib: " << report.residentKib << "\n";
+        << "\nresident_kib: " << report.residentKib << "\nidle_ns: " << report.idleNs
+        << "\nidle_cpu_ns: " << report.idleCpuNs << "\n";
     out.close();
     return !out.fail();
 }
@@ -112,6 +136,10 @@ std::optional<StartupReport> ReadStartupReport(const std::filesystem::path& file
         } else if (name == "resident_kib:") {
             report.residentKib = value;
             resident = true;
+        } else if (name == "idle_ns:") {
+            report.idleNs = value;
+        } else if (name == "idle_cpu_ns:") {
+            report.idleCpuNs = value;
         }
     }
     if (!painted || !cpu || !resident) {

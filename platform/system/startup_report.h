@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace tessaro {
 
@@ -17,6 +18,14 @@ inline constexpr char kStartupReportVariable[] = "TESSARO_STARTUP_REPORT";
 // read.
 inline constexpr int kStartupIdleMs = 500;
 
+// When this environment variable holds a number of milliseconds as well, the
+// program then stands idle that much longer, measuring its processor time
+// over it (tessaro-race-bench: the bare frame idling beside a race), before it
+// writes the report.
+inline constexpr char kStartupIdleVariable[] = "TESSARO_STARTUP_IDLE_MS";
+// The longest measured idle the variable may ask for: a day.
+inline constexpr std::int64_t kLongestStartupIdleMs = 24 * 3600 * 1000;
+
 struct StartupReport {
     // When the first painted window reached the screen, on SharedClockNs.
     std::int64_t paintedNs = 0;
@@ -25,6 +34,10 @@ struct StartupReport {
     std::int64_t cpuNs = 0;
     // The resident memory once idle, in KiB.
     std::int64_t residentKib = 0;
+    // The measured idle after that, on SharedClockNs, and the processor time
+    // taken over it; both 0 when none was asked for.
+    std::int64_t idleNs = 0;
+    std::int64_t idleCpuNs = 0;
 };
 
 // Nanoseconds on a monotonic clock that every process of the machine reads
@@ -40,6 +53,14 @@ std::int64_t ResidentKib();
 
 // The report file the environment names, if any.
 std::optional<std::filesystem::path> StartupReportFile();
+
+// The measured idle that `text`, the idle variable's value, asks for: a whole
+// number of milliseconds from 1 to kLongestStartupIdleMs. Nothing for anything
+// else, which the program reports and ignores.
+std::optional<std::int64_t> ParseStartupIdleMs(const char* text);
+
+// The idle variable's value, if it is set.
+std::optional<std::string> StartupIdleVariable();
 
 // Writes and reads the report: "name: value" lines. Reading gives nothing
 // when the file is missing or incomplete.

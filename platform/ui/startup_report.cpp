@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QStringList>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -15,10 +16,12 @@ namespace {
 
 class FirstPaintWatch final : public QObject {
   public:
-    FirstPaintWatch(std::filesystem::path file, QStringList windows)
+    FirstPaintWatch(std::filesystem::path file, QStringList windows,
+                    std::optional<std::int64_t> idleMs)
         : QObject(QCoreApplication::instance()),
           file_(std::move(file)),
-          windows_(std::move(windows)) {
+          windows_(std::move(windows)),
+          idleMs_(idleMs) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -41,6 +44,23 @@ class FirstPaintWatch final : public QObject {
 
     void Idle() {
         report_.residentKib = ResidentKib();
+        if (!idleMs_) {
+            Write();
+            return;
+        }
+        idleStartNs_ = SharedClockNs();
+        idleStartCpuNs_ = ProcessCpuNs();
+        QTimer::singleShot(std::chrono::milliseconds(*idleMs_), Qt::PreciseTimer, this,
+                           &FirstPaintWatch::Idled);
+    }
+
+    void Idled() {
+        report_.idleNs = SharedClockNs() - idleStartNs_;
+        report_.idleCpuNs = ProcessCpuNs() - idleStartCpuNs_;
+        Write();
+    }
+
+    void Write() {
         if (!WriteStartupReport(file_, report_)) {
             std::fprintf(stderr, "cannot write the start-up report %s\n", file_.string().c_str());
         }
@@ -49,7 +69,10 @@ class FirstPaintWatch final : public QObject {
 
     std::filesystem::path file_;
     QStringList windows_;
+    std::optional<std::int64_t> idleMs_;
     StartupReport report_;
+    std::int64_t idleStartNs_ = 0;
+    std::int64_t idleStartCpuNs_ = 0;
 };
 
 }  // namespace
@@ -63,7 +86,18 @@ void ReportStartupOnFirstPaint(std::initializer_list<const char*> windows) {
     for (const char* window : windows) {
         names.append(QString::fromLatin1(window));
     }
-    new FirstPaintWatch(*file, std::move(names));  // owned by the application
+    std::optional<std::int64_t> idleMs;
+    if (const std::optional<std::string> idle = StartupIdleVariable()) {
+        idleMs = ParseStartupIdleMs(idle->c_str());
+        if (!idleMs) {
+            std::fprintf(stderr,
+                         "%s is not a number of milliseconds from 1 to %lld: \"%s\"; "
+                         "no idle is measured\n",
+                         kStartupIdleVariable, static_cast<long long>(kLongestStartupIdleMs),
+                         idle->c_str());
+        }
+    }
+    new FirstPaintWatch(*file, std::move(names), idleMs);  // owned by the application
 }
 
 }  // namespace tessaro

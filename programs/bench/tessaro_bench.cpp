@@ -18,14 +18,9 @@
 #include <time.h>
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScopeGuard>
-#include <QScreen>
-#include <QTimer>
-#include <QWidget>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -38,23 +33,20 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "platform/system/clock.h"
 #include "platform/system/errors.h"
 #include "platform/system/event_pump.h"
 #include "platform/system/files.h"
 #include "platform/system/generator.h"
-#include "platform/system/process.h"
-#include "platform/system/registry.h"
 #include "platform/system/sleep.h"
 #include "platform/system/text_file.h"
 #include "platform/system/text_reader.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/desktop_shell.h"
 #include "platform/ui/program.h"
 #include "platform/ui/qt_event_pump.h"
+#include "programs/bench/desktop.h"
 #include "programs/bench/pacing.h"
 #include "race/form1.h"
 #include "race/headless_track.h"
@@ -64,17 +56,21 @@
 #include "settings/settings_files.h"
 #include "shell/agreement.h"
 #include "shell/frm_agree.h"
-#include "shell/frm_welcome.h"
-#include "shell/mdi_form1.h"
-#include "shell/startup.h"
 
 namespace {
 
 using namespace tessaro;
 using Steady = std::chrono::steady_clock;
+using bench::ClickStartRace;
+using bench::DataFolder;
+using bench::Desktop;
+using bench::FlushUnloads;
+using bench::MeasurePacedRace;
 using bench::MeasureWaits;
-using bench::ProcessCpuSeconds;
+using bench::OpenRaceWindow;
+using bench::ShowFrame;
 using bench::WaitFigures;
+using bench::Zoom;
 
 // Keeps the items-per-second rate of each benchmark instead of printing it.
 class RateCollector final : public benchmark::BenchmarkReporter {
@@ -147,125 +143,6 @@ void BusyPollWait(SystemClock& clock, double delaySeconds) {
 
 void Print(const char* name, double value) {
     std::printf("%s: %.6g\n", name, value);
-}
-
-// A player who answers every message box at once. Counts the winners named, so
-// that a race can be told to have run to its end.
-class InstantMessageBox final : public MessageBox {
-  public:
-    struct Log {
-        int winners = 0;
-        QString last;
-    };
-
-    explicit InstantMessageBox(Log& log) : log_(log) {}
-    void Show(const QString& text) override {
-        log_.last = text;
-        if (text.startsWith("The winner is")) {
-            ++log_.winners;
-        }
-    }
-
-  private:
-    Log& log_;
-};
-
-// horse.dat and speed.dat in a fresh temporary folder, removed at the end.
-class DataFolder {
-  public:
-    DataFolder() {
-        std::string name =
-            (std::filesystem::temp_directory_path() / "tessaro-bench-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        path_ = name;
-        Write("horse.dat", "4\r\n3\r\n2\r\n2\r\n1\r\n1\r\n1\r\n1\r\nBench Downs\r\n");
-        Write("speed.dat", "0\r\n");
-        Write("agree.dat", "yes\r\n");
-    }
-    ~DataFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    DataFolder(const DataFolder&) = delete;
-    DataFolder& operator=(const DataFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    void Write(const char* name, const char* bytes) const {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-    }
-
-    std::filesystem::path path_;
-};
-
-// Counts the paint events that reach widgets accepted by `watched`. Installed on
-// the application, it sees a window's paints from its very first one.
-class PaintCounter final : public QObject {
-  public:
-    explicit PaintCounter(std::function<bool(const QObject*)> watched)
-        : watched_(std::move(watched)) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    int Count() const noexcept { return count_; }
-
-  protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched_(object)) {
-            ++count_;
-        }
-        return false;
-    }
-
-  private:
-    std::function<bool(const QObject*)> watched_;
-    int count_ = 0;
-};
-
-// Dispatches events, waiting for them, until `done` holds or `limit` passes.
-bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    bool expired = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&expired] { expired = true; });
-    guard.start(limit);
-    while (!done() && !expired) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return done();
-}
-
-// Destroys the windows that were unloaded and are waiting to go.
-void FlushUnloads() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Clicks "Start Race" from the event loop, as a player's click arrives, and
-// returns when the click's handler is done: the race has run to its end, or
-// was stopped.
-void ClickStartRace(Form1& race) {
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        ControlNamed<QPushButton>(race, "Command1")->click();
-        loop.quit();
-    });
-    loop.exec();
-}
-
-// Opens the race window from the frame's Start menu and returns it once it has
-// been painted.
-Form1* OpenRaceWindow(MDIForm1& frame) {
-    const PaintCounter painted(
-        [](const QObject* object) { return object->inherits("tessaro::Form1"); });
-    ControlNamed<QAction>(frame, "mnuStart")->trigger();
-    Form1* race = frame.Find<Form1>();
-    if (race == nullptr ||
-        !ProcessEventsUntil([&] { return painted.Count() > 0; }, std::chrono::seconds(10))) {
-        return nullptr;
-    }
-    return race;
 }
 
 // A figure of /proc/self/status in MiB (VmRSS: resident now, VmHWM: the peak
@@ -487,61 +364,6 @@ int Fail(const char* what) {
     return 1;
 }
 
-// The program as main wires it, with settings files of its own and a player who
-// answers the message boxes at once.
-struct Desktop {
-    InstantMessageBox::Log messages;
-    Program program{std::make_unique<InstantMessageBox>(messages)};
-    RaceSettings settings;
-    TextFileSlot files;
-    SystemClock clock;
-    MemoryRegistry registry;
-    SystemProcessStarter processes;
-    ProgramShell shell;
-    std::unique_ptr<ChaChaGenerator> generator;
-    std::unique_ptr<SettingsFiles> settingsFiles;
-    std::unique_ptr<AgreementFiles> agreementFiles;
-    std::unique_ptr<Services> services;
-    std::unique_ptr<Startup> startup;
-
-    // The start-up of main: the generator and the files, then the licence gate,
-    // which finds the agreement accepted and loads the frame, and with it the
-    // welcome screen. False when it failed.
-    bool Start(const std::filesystem::path& directory) {
-        return program.Run([&] {
-            generator = std::make_unique<ChaChaGenerator>(ChaChaGenerator::FromSystemEntropy());
-            settingsFiles = std::make_unique<SettingsFiles>(files, directory);
-            agreementFiles = std::make_unique<AgreementFiles>(files, directory);
-            services = std::make_unique<Services>(
-                Services{program, settings, *settingsFiles, *agreementFiles, clock, *generator,
-                         SystemServices{registry, processes, shell}});
-            startup = std::make_unique<Startup>(*services);
-            startup->Start();
-        });
-    }
-
-    MDIForm1& Frame() const { return *startup->Frame(); }
-};
-
-// Starts the program and dispatches events until the frame is on screen and the
-// welcome screen has been painted: until the return of the dispatch in which the
-// welcome screen got its first paint event, when the backing store is flushed.
-bool ShowFrame(Desktop& desktop, const std::filesystem::path& directory) {
-    const PaintCounter welcomePainted(
-        [](const QObject* object) { return object->inherits("tessaro::frmWelcome"); });
-    if (!desktop.Start(directory)) {
-        std::fprintf(stderr, "tessaro-bench: %s\n", qPrintable(desktop.messages.last));
-        return false;
-    }
-    if (!ProcessEventsUntil(
-            [&] { return desktop.Frame().isVisible() && welcomePainted.Count() > 0; },
-            std::chrono::seconds(10))) {
-        Fail("the frame was not painted");
-        return false;
-    }
-    return true;
-}
-
 struct PaintedRaces {
     double movesPerSecond = 0.0;
     double residentMbAfterFirst = 0.0;
@@ -574,67 +396,6 @@ std::optional<PaintedRaces> RunPaintedRaces(Desktop& desktop, Form1& race, int m
     return result;
 }
 
-// How the paced race is drawn: at the design's size, or with the frame filling
-// the screen and the course fitted to it, as on a TV.
-enum class Zoom { Design, FitToScreen };
-
-// Runs a race at a step delay of .05 s in a freshly opened race window and
-// measures the processor time of the process as a share of the wall time over
-// `window`, starting once the deal is over and the horses have begun to move.
-// Then unloads the race window, which stops the race, and waits for the
-// click's handler to return.
-std::optional<double> MeasurePacedRace(Desktop& desktop, std::chrono::milliseconds window,
-                                       Zoom zoom) {
-    desktop.settings.StepDelay = Value(".05");
-    const QPointer<Form1> race = OpenRaceWindow(desktop.Frame());
-    if (race.isNull()) {
-        return std::nullopt;
-    }
-    if (zoom == Zoom::FitToScreen) {
-        QWidget& frame = desktop.Frame();
-        frame.setGeometry(frame.screen()->availableGeometry());
-        ProcessEventsUntil(
-            [&] { return frame.size() == frame.screen()->availableGeometry().size(); },
-            std::chrono::seconds(5));
-        race->FitToWindow();
-        Print("race_fit_zoom", race->Zoom());
-    }
-    struct Sample {
-        double cpu;
-        Steady::time_point wall;
-    };
-    std::optional<Sample> first;
-    std::optional<Sample> last;
-    QTimer probe;
-    probe.setSingleShot(true);
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (race.isNull() || !race->Racing()) {
-            return;  // the race ended before the measurement did
-        }
-        if (!first) {
-            if (race->Engine().MovesMade() == 0) {
-                probe.start(10);  // still dealing, or the first move is still to come
-                return;
-            }
-            first = Sample{ProcessCpuSeconds(), Steady::now()};
-            probe.start(window);
-            return;
-        }
-        last = Sample{ProcessCpuSeconds(), Steady::now()};
-        desktop.Frame().Unload<Form1>();
-    });
-    probe.start(50);
-    const int winners = desktop.messages.winners;
-    ClickStartRace(*race);
-    FlushUnloads();
-    if (!first || !last || desktop.messages.winners != winners || !race.isNull()) {
-        return std::nullopt;
-    }
-    const double wall = std::chrono::duration<double>(last->wall - first->wall).count();
-    return 100.0 * (last->cpu - first->cpu) / wall;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -648,6 +409,9 @@ int main(int argc, char** argv) {
         return Fail("the start-up was not compared with the bare frame");
     }
     const DataFolder data;
+    if (!data.Ready()) {
+        return Fail("the settings files could not be written to a temporary folder");
+    }
 
     // The start-up in this process: from just before the application object is
     // made, as main makes it, to the frame on screen with its welcome screen
@@ -664,7 +428,7 @@ int main(int argc, char** argv) {
         desktop.startup.reset();
         app.SetProgram(nullptr);
     });
-    if (!ShowFrame(desktop, data.Path())) {
+    if (!ShowFrame(desktop, data.Path(), "tessaro-bench")) {
         return 1;
     }
     const double startupMs = 1000.0 * SecondsSince(launch);
