@@ -99,45 +99,6 @@ class ProgramStyle final : public QProxyStyle {
                 return QProxyStyle::standardIcon(which, option, widget);
         }
     }
-
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-        if (element == CE_PushButton || element == CE_PushButtonBevel) {
-            if (const auto still = StillDefaultButton(option)) {
-                QProxyStyle::drawControl(element, still.get(), painter, widget);
-                return;
-            }
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override {
-        if (element == PE_PanelButtonCommand || element == PE_PanelButtonBevel) {
-            if (const auto still = StillDefaultButton(option)) {
-                QProxyStyle::drawPrimitive(element, still.get(), painter, widget);
-                return;
-            }
-        }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-    }
-
-  private:
-    // A default button's option without the button itself as the style's
-    // object: a style draws such a button as it stands, without starting an
-    // animation on it. Windows' own style otherwise pulses a default button
-    // without end, redrawing it dozens of times a second for as long as its
-    // window is active. Null for any other option.
-    static std::unique_ptr<QStyleOptionButton> StillDefaultButton(const QStyleOption* option) {
-        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-        if (button == nullptr || button->styleObject == nullptr ||
-            !button->features.testFlag(QStyleOptionButton::DefaultButton)) {
-            return nullptr;
-        }
-        auto still = std::make_unique<QStyleOptionButton>(*button);
-        still->styleObject = nullptr;
-        return still;
-    }
 };
 
 }  // namespace
