@@ -50,7 +50,9 @@ class FirstPaintWatch final : public QObject {
         }
         idleStartNs_ = SharedClockNs();
         idleStartCpuNs_ = ProcessCpuNs();
-        QTimer::singleShot(std::chrono::milliseconds(*idleMs_), Qt::PreciseTimer, this,
+        // An ordinary timer: on Windows a precise one is a multimedia timer,
+        // whose thread would be part of the idle it measures.
+        QTimer::singleShot(std::chrono::milliseconds(*idleMs_), Qt::CoarseTimer, this,
                            &FirstPaintWatch::Idled);
     }
 
