@@ -16,6 +16,7 @@ packages=("$@")
 ((${#packages[@]} > 0)) || packages=(
     build-essential cmake ninja-build          # compiler and build
     qt6-base-dev qt6-qpa-plugins               # Qt 6 Widgets and its platform plugins
+    libfontconfig-dev                          # the font configuration, read ahead at start
     qt6-svg-dev                                # the scalable icon, drawn by tessaro-artwork
     xdg-utils                                  # web links open in the desktop's browser
     libgtest-dev libgmock-dev googletest       # unit tests

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <vector>
 
+#include "platform/ui/font_preload.h"
+
 namespace tessaro {
 
 class Program;
@@ -21,7 +23,10 @@ class Program;
 // whose handler opened the loop. So a window is never destroyed while any
 // handler runs: it is hidden at once and destroyed once the program is back in
 // its main loop.
-class Application final : public QApplication {
+//
+// The font configuration is read on another thread while the toolkit connects
+// to the display: it is a base made before the toolkit's application object.
+class Application final : private FontConfigurationPreload, public QApplication {
   public:
     // The application title until the frame sets its own.
     static constexpr char kBuiltInTitle[] = "Tessaro";
