@@ -1,6 +1,7 @@
 // The start reads and lays out no more than its first window needs, and what it
-// puts off or shortens gives exactly what the long way gives: the program's
-// icon, read one size at a time, draws as the icon of every size read at once;
+// puts off, shortens or reads ahead on another thread gives exactly what the
+// long way gives: the program's icon, read one size at a time or read ahead,
+// draws as the icon of every size read at once;
 // the standard buttons' pictures, read when first drawn, are the style's own; a
 // design face named by its installed face draws as the toolkit's substitution
 // of the design face; and a window that grows drops the scroll bars it no
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -17,13 +19,16 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game_rig.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/program_icon.h"
+#include "platform/ui/startup_preload.h"
 #include "shell/frm_welcome.h"
 
 namespace tessaro {
@@ -73,18 +78,64 @@ void ExpectSamePictures(const QIcon& icon, const QIcon& expected) {
 }
 
 // Every size up to 128 pixels: the 256-pixel drawing is left to the desktop.
+// The same whether the icon reads its drawings itself, takes them read ahead on
+// another thread, or finds that none were read ahead.
 TEST(StartupTest, TheProgramIconDrawsAsTheIconOfEverySize) {
     QIcon everySize;
     for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
         everySize.addFile(QString(":/images/icon-%1.png").arg(side), QSize(side, side));
     }
-    const QIcon icon = ProgramIcon();
-    EXPECT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.availableSizes(), everySize.availableSizes());
-    ExpectSamePictures(icon, everySize);
+    const auto readAhead = [](std::vector<QImage> drawings) {
+        std::promise<std::vector<QImage>> read;
+        read.set_value(std::move(drawings));
+        return read.get_future().share();
+    };
+    const struct {
+        const char* name;
+        std::shared_future<std::vector<QImage>> drawings;
+    } kCases[] = {
+        {"read by the icon", {}},
+        {"read ahead", readAhead(ReadWindowIconDrawings())},
+        {"none read ahead", readAhead({})},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QIcon icon = ProgramIcon(c.drawings);
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.availableSizes(), everySize.availableSizes());
+        ExpectSamePictures(icon, everySize);
+    }
     // The application's icon, which every window shows, is this one.
     EXPECT_EQ(QApplication::windowIcon().availableSizes(), everySize.availableSizes());
+    ExpectSamePictures(QApplication::windowIcon(), everySize);
 }
+
+#ifndef _WIN32
+// The thread of the start's read-ahead: the fonts are ready when it says so,
+// the window icon is read only when every size is wanted, and an application
+// object that never says what it wants (it failed before) still ends at once.
+// (On Windows nothing is read ahead.)
+TEST(StartupTest, TheReadAheadGivesWhatWasAskedAndEndsUnasked) {
+    {
+        StartupPreload preload;
+        preload.WaitForFontConfiguration();
+        EXPECT_FALSE(QFontDatabase::families().isEmpty());
+        preload.ReadWindowIcon(true);
+        const std::vector<QImage> drawings = preload.WindowIconDrawings().get();
+        ASSERT_EQ(drawings.size(), std::size_t(7));
+        EXPECT_EQ(drawings.front().size(), QSize(16, 16));
+        EXPECT_EQ(drawings.back().size(), QSize(128, 128));
+    }
+    {
+        StartupPreload preload;
+        preload.ReadWindowIcon(false);
+        EXPECT_TRUE(preload.WindowIconDrawings().get().empty());
+    }
+    {
+        StartupPreload unasked;  // its end must not wait for an answer
+    }
+}
+#endif
 
 TEST(StartupTest, TheStandardButtonsPicturesAreTheStylesOwn) {
     const auto* style = qobject_cast<const QProxyStyle*>(QApplication::style());

@@ -16,17 +16,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The window and the desktop entry are one application to the desktop.
     setDesktopFileName(QString::fromLatin1(kAppId));
     // Every window shows the program's icon, in the size its title bar needs.
-    const QIcon icon = ProgramIcon();
-    setWindowIcon(icon);
-    InstallProgramStyle();
     // An X11 window hands the window manager every size of its icon when it is
-    // first shown: they are read now, while the fonts are still loading.
-    if (platformName() == QLatin1String("xcb")) {
-        for (const QSize& size : icon.availableSizes()) {
-            icon.pixmap(size);
-        }
-    }
-    FontConfigurationPreload::Wait();
+    // first shown: they are read on the other thread meanwhile.
+    ReadWindowIcon(platformName() == QLatin1String("xcb"));
+    setWindowIcon(ProgramIcon(WindowIconDrawings()));
+    InstallProgramStyle();
+    WaitForFontConfiguration();
     InstallFontSubstitutions();
     InstallAccessibleRoles();
 }

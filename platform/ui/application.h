@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <vector>
 
-#include "platform/ui/font_preload.h"
+#include "platform/ui/startup_preload.h"
 
 namespace tessaro {
 
@@ -24,9 +24,10 @@ class Program;
 // handler runs: it is hidden at once and destroyed once the program is back in
 // its main loop.
 //
-// The font configuration is read on another thread while the toolkit connects
-// to the display: it is a base made before the toolkit's application object.
-class Application final : private FontConfigurationPreload, public QApplication {
+// What the start can do on another thread (StartupPreload) begins while the
+// toolkit connects to the display: it is a base made before the toolkit's
+// application object.
+class Application final : private StartupPreload, public QApplication {
   public:
     // The application title until the frame sets its own.
     static constexpr char kBuiltInTitle[] = "Tessaro";

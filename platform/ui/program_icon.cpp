@@ -30,8 +30,20 @@ static_assert(kWindowIconSizes > 0 && kIconSizes[kWindowIconSizes - 1] == kLarge
 // smallest that covers the size asked for, else the largest. The drawings are
 // read as they are first picked, and handed to an ordinary icon, which scales
 // them and makes the disabled and selected looks from them.
+// Reads the drawing of the window size at `index` in kIconSizes.
+QImage ReadDrawing(std::size_t index) {
+    // PNG and nothing else: the toolkit would otherwise load every picture
+    // format it has a plugin for, to ask each whether it reads the file.
+    QImageReader reader(QString(":/images/icon-%1.png").arg(kIconSizes[index]), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 class ProgramIconEngine final : public QIconEngine {
   public:
+    explicit ProgramIconEngine(std::shared_future<std::vector<QImage>> readAhead)
+        : readAhead_(std::move(readAhead)) {}
+
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
         const qreal ratio =
@@ -83,24 +95,35 @@ class ProgramIconEngine final : public QIconEngine {
             return;
         }
         readSizes_.set(pick);
-        // PNG and nothing else: the toolkit would otherwise load every picture
-        // format it has a plugin for, to ask each whether it reads the file.
-        QImageReader reader(QString(":/images/icon-%1.png").arg(kIconSizes[pick]), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
+        QImage image;
+        if (readAhead_.valid() && readAhead_.get().size() == kWindowIconSizes) {
+            image = readAhead_.get()[pick];
+        } else {
+            image = ReadDrawing(pick);
+        }
         if (!image.isNull()) {
             drawings_.addPixmap(QPixmap::fromImage(image));
         }
     }
 
+    std::shared_future<std::vector<QImage>> readAhead_;
     QIcon drawings_;
     std::bitset<kWindowIconSizes> readSizes_;
 };
 
 }  // namespace
 
-QIcon ProgramIcon() {
-    return QIcon(new ProgramIconEngine);
+QIcon ProgramIcon(std::shared_future<std::vector<QImage>> readAhead) {
+    return QIcon(new ProgramIconEngine(std::move(readAhead)));
+}
+
+std::vector<QImage> ReadWindowIconDrawings() {
+    std::vector<QImage> drawings;
+    drawings.reserve(kWindowIconSizes);
+    for (std::size_t i = 0; i < kWindowIconSizes; ++i) {
+        drawings.push_back(ReadDrawing(i));
+    }
+    return drawings;
 }
 
 }  // namespace tessaro

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <future>
+#include <vector>
 
 namespace tessaro {
 
@@ -9,6 +12,13 @@ namespace tessaro {
 // theme). A size is read from the program's resources only once something asks
 // for a picture of it, so a start that shows the icon small reads one small
 // picture; the icon offers every size all the same, to a window manager too.
-QIcon ProgramIcon();
+// `readAhead`, when valid, brings the drawings ReadWindowIconDrawings() read on
+// another thread: the icon takes them from there, waiting for them the first
+// time it needs one, unless none were read.
+QIcon ProgramIcon(std::shared_future<std::vector<QImage>> readAhead = {});
+
+// Reads the drawing of every size a window is offered, smallest first. Reads
+// pictures only, so any thread may call it once the application object exists.
+std::vector<QImage> ReadWindowIconDrawings();
 
 }  // namespace tessaro
