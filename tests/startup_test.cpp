@@ -120,7 +120,7 @@ TEST(StartupTest, TheReadAheadGivesWhatWasAskedAndEndsUnasked) {
         StartupPreload preload;
         preload.WaitForFontConfiguration();
         EXPECT_FALSE(QFontDatabase::families().isEmpty());
-        preload.ReadWindowIcon(true);
+        preload.ApplicationMade(true);
         const std::vector<QImage> drawings = preload.WindowIconDrawings().get();
         ASSERT_EQ(drawings.size(), std::size_t(7));
         EXPECT_EQ(drawings.front().size(), QSize(16, 16));
@@ -128,7 +128,7 @@ TEST(StartupTest, TheReadAheadGivesWhatWasAskedAndEndsUnasked) {
     }
     {
         StartupPreload preload;
-        preload.ReadWindowIcon(false);
+        preload.ApplicationMade(false);
         EXPECT_TRUE(preload.WindowIconDrawings().get().empty());
     }
     {

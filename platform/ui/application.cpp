@@ -4,7 +4,6 @@
 
 #include "platform/system/version.h"
 #include "platform/ui/accessible_roles.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/program.h"
 #include "platform/ui/program_icon.h"
 #include "platform/ui/program_style.h"
@@ -16,14 +15,16 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The window and the desktop entry are one application to the desktop.
     setDesktopFileName(QString::fromLatin1(kAppId));
     // Every window shows the program's icon, in the size its title bar needs.
-    // An X11 window hands the window manager every size of its icon when it is
-    // first shown: they are read on the other thread meanwhile.
-    ReadWindowIcon(platformName() == QLatin1String("xcb"));
+    // The other thread of the start reads the font database next, and, as an
+    // X11 window hands the window manager every size of its icon when it is
+    // first shown, the icon's drawings.
+    ApplicationMade(platformName() == QLatin1String("xcb"));
     setWindowIcon(ProgramIcon(WindowIconDrawings()));
     InstallProgramStyle();
-    WaitForFontConfiguration();
-    InstallFontSubstitutions();
     InstallAccessibleRoles();
+    // Two starts of the font configuration at once would each do the whole
+    // work: the toolkit may start using fonts only after this.
+    WaitForFontConfiguration();
 }
 
 Application::HandlerScope::HandlerScope() noexcept : HandlerScope(Instance()) {}

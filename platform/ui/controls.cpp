@@ -69,14 +69,33 @@ class DialogKeys final : public QObject {
     QPushButton& cancel_;
 };
 
-}  // namespace
+// Maps the design faces to installed ones, for the toolkit too, and returns
+// the installed face that draws each design face.
+QHash<QString, QString> InstallFontSubstitutions() {
+    // Substitutes only stand in where the face itself is not installed.
+    const QStringList installed = QFontDatabase::families();
+    const auto firstInstalled = [&](const QStringList& candidates) {
+        const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](const QString& f) { return installed.contains(f); });
+        return found != candidates.end() ? *found : candidates.back();
+    };
+    QHash<QString, QString> faces;
+    const auto substitute = [&](const char* face, const QStringList& candidates) {
+        const QString design = QString::fromLatin1(face);
+        const QString standIn = firstInstalled(candidates);
+        QFont::insertSubstitutions(design, {standIn});
+        faces.insert(design, installed.contains(design) ? design : standIn);
+    };
+    substitute(kMsSansSerif, {"Liberation Sans", "DejaVu Sans", "Sans Serif"});
+    substitute(kTimesNewRoman, {"Liberation Serif", "DejaVu Serif", "Serif"});
+    return faces;
+}
 
-namespace {
-
-// The installed face that draws each design face, as InstallFontSubstitutions
-// found it.
-QHash<QString, QString>& InstalledFaces() {
-    static QHash<QString, QString> faces;
+// The installed face that draws each design face, looked up when the first
+// font is made: by then the font database has been read, on the start's other
+// thread (StartupPreload) while the program read its files.
+const QHash<QString, QString>& InstalledFaces() {
+    static const QHash<QString, QString> faces = InstallFontSubstitutions();
     return faces;
 }
 
@@ -93,24 +112,6 @@ QFont MakeFont(FontChoice choice) {
     font.setItalic((choice.style & kItalic) != 0);
     font.setUnderline((choice.style & kUnderline) != 0);
     return font;
-}
-
-void InstallFontSubstitutions() {
-    // Substitutes only stand in where the face itself is not installed.
-    const QStringList installed = QFontDatabase::families();
-    const auto firstInstalled = [&](const QStringList& candidates) {
-        const auto found = std::find_if(candidates.begin(), candidates.end(),
-                                        [&](const QString& f) { return installed.contains(f); });
-        return found != candidates.end() ? *found : candidates.back();
-    };
-    const auto substitute = [&](const char* face, const QStringList& candidates) {
-        const QString design = QString::fromLatin1(face);
-        const QString standIn = firstInstalled(candidates);
-        QFont::insertSubstitutions(design, {standIn});
-        InstalledFaces().insert(design, installed.contains(design) ? design : standIn);
-    };
-    substitute(kMsSansSerif, {"Liberation Sans", "DejaVu Sans", "Sans Serif"});
-    substitute(kTimesNewRoman, {"Liberation Serif", "DejaVu Serif", "Serif"});
 }
 
 QString Indexed(const char* name, int index) {

@@ -21,8 +21,10 @@
 
 namespace tessaro {
 
-// The windows are designed in two faces. They resolve to installed faces of the
-// same kind through the substitutions that InstallFontSubstitutions sets up.
+// The windows are designed in two faces. MakeFont names the installed face that
+// draws each: MS Sans Serif a sans-serif face and Times New Roman Liberation
+// Serif where the face itself is missing; the toolkit's substitutions say the
+// same for a font named by the design face.
 inline constexpr char kMsSansSerif[] = "MS Sans Serif";
 inline constexpr char kTimesNewRoman[] = "Times New Roman";
 
@@ -37,12 +39,8 @@ struct FontChoice {
 // The font of a window that names none.
 inline constexpr FontChoice kDefaultFont{kMsSansSerif, 8.25, kRegular};
 
+// The first call looks the installed faces up and sets up the substitutions.
 QFont MakeFont(FontChoice choice);
-
-// Maps the design faces to installed ones: MS Sans Serif to a sans-serif face and
-// Times New Roman to Liberation Serif where the face itself is missing. Called
-// once at start, before any window is made.
-void InstallFontSubstitutions();
 
 // A screen reader finds every control by its role and name. Labels and buttons
 // are named by the caption they show, as it changes; every other control is

@@ -1,5 +1,8 @@
 #include "platform/ui/startup_preload.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+
 #include "platform/ui/program_icon.h"
 
 #ifndef _WIN32
@@ -24,17 +27,20 @@ void StartupPreload::Run(std::stop_token stop) {
     fontsRead_.set_value();
 
     std::unique_lock lock(mutex_);
-    told_.wait(lock, stop, [this] { return everySize_.has_value(); });
-    const bool wanted = everySize_.value_or(false);
+    told_.wait(lock, stop, [this] { return iconEverySize_.has_value(); });
+    const std::optional<bool> iconEverySize = iconEverySize_;
     lock.unlock();
     std::vector<QImage> drawings;
-    if (wanted) {
-        try {
-            drawings = ReadWindowIconDrawings();
-        } catch (...) {
-            // Out of memory: the icon reads its drawings itself when asked.
-            drawings.clear();
+    try {
+        if (iconEverySize && QGuiApplication::instance() != nullptr) {
+            QFontDatabase::families();
         }
+        if (iconEverySize.value_or(false)) {
+            drawings = ReadWindowIconDrawings();
+        }
+    } catch (...) {
+        // Out of memory: the main thread reads what it needs when it needs it.
+        drawings.clear();
     }
     drawingsRead_.set_value(std::move(drawings));
 }
@@ -43,10 +49,10 @@ void StartupPreload::WaitForFontConfiguration() {
     fonts_.wait();
 }
 
-void StartupPreload::ReadWindowIcon(bool everySize) {
+void StartupPreload::ApplicationMade(bool iconEverySize) {
     {
         const std::scoped_lock lock(mutex_);
-        everySize_ = everySize;
+        iconEverySize_ = iconEverySize;
     }
     told_.notify_one();
 }
@@ -58,7 +64,7 @@ StartupPreload::~StartupPreload() = default;
 
 void StartupPreload::WaitForFontConfiguration() {}
 
-void StartupPreload::ReadWindowIcon(bool) {}
+void StartupPreload::ApplicationMade(bool) {}
 
 #endif
 

@@ -11,14 +11,15 @@
 namespace tessaro {
 
 // Work of the start that needs neither the display nor the main thread, done on
-// a thread of its own while the toolkit connects to the display and the first
-// window is built. On Linux that is fontconfig's start (its configuration files
-// and the cache of every installed font), the largest single step of a start,
-// which the toolkit would otherwise do on the main thread at its first need of
-// a font; then, once the application object says so, the drawings of the window
-// icon that an X11 window manager is handed at a window's first showing. On
-// Windows the system's font service needs no such start and a window asks for
-// two small drawings only, so no thread is started.
+// a thread of its own while the toolkit connects to the display and the program
+// reads its files. On Linux: fontconfig's start (its configuration files and
+// the cache of every installed font), the largest single step of a start, which
+// the toolkit would otherwise do on the main thread at its first need of a
+// font; then, once the application object exists, the toolkit's font database
+// (thread-safe: the main thread's first use of a font waits for it), and the
+// drawings of the window icon that an X11 window manager is handed at a
+// window's first showing. On Windows the system's font service needs no such
+// start and a window asks for two small drawings only: no thread is started.
 class StartupPreload {
   public:
     StartupPreload();
@@ -31,10 +32,10 @@ class StartupPreload {
     // work.)
     void WaitForFontConfiguration();
 
-    // Said once the application object exists: whether the window system
-    // wants every size of the window icon at a window's first showing. The
-    // drawings are read after the font configuration. Said at most once.
-    void ReadWindowIcon(bool everySize);
+    // Said once the application object exists, at most once: the font
+    // database is read next, then, when the window system wants every size of
+    // the window icon at a window's first showing, the icon's drawings.
+    void ApplicationMade(bool iconEverySize);
 
     // The window icon's drawings as ReadWindowIconDrawings() reads them, once
     // read; empty when none were read ahead (then the icon reads its own).
@@ -49,7 +50,7 @@ class StartupPreload {
     std::promise<std::vector<QImage>> drawingsRead_;
     std::mutex mutex_;
     std::condition_variable_any told_;
-    std::optional<bool> everySize_;
+    std::optional<bool> iconEverySize_;
 #endif
     std::shared_future<std::vector<QImage>> drawings_;
 #ifndef _WIN32
