@@ -115,7 +115,7 @@ Form1::Form1(Program& program, const RaceSettings& settings, Clock& clock, Gener
     std::vector<QWidget*> tabOrder{Command1};
     tabOrder.insert(tabOrder.end(), Text1.begin(), Text1.end());
     SetTabOrder(tabOrder);
-    Command1->setDefault(true);
+    SetDefaultButton(*Command1);
 
     mnuExit = AddMenuItem("mnuExit", "Exit");
     program_.Connect(mnuExit, &QAction::triggered, this, &Form1::ExitClicked);

@@ -227,8 +227,14 @@ QLabel* AddPictureBox(QWidget& window, const QString& name, const QString& resou
 }
 
 void SetDefaultAndCancel(QWidget& window, QPushButton& defaultButton, QPushButton& cancelButton) {
-    defaultButton.setDefault(true);
+    SetDefaultButton(defaultButton);
     new DialogKeys(window, defaultButton, cancelButton);  // owned by the window
+}
+
+void SetDefaultButton(QPushButton& button) {
+    button.setDefault(true);
+    // The styles' switch for a control they must not animate.
+    button.setProperty("_q_no_animation", true);
 }
 
 }  // namespace tessaro
