@@ -27,6 +27,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     WaitForFontConfiguration();
 }
 
+Application::~Application() {
+    // The other thread of the start may still be reading through the toolkit.
+    Finish();
+}
+
 Application::HandlerScope::HandlerScope() noexcept : HandlerScope(Instance()) {}
 
 Application::HandlerScope::HandlerScope(Application* application) noexcept

@@ -48,6 +48,7 @@ class Application final : private StartupPreload, public QApplication {
     };
 
     Application(int& argc, char** argv);
+    ~Application() override;
 
     void SetProgram(Program* program) noexcept { program_ = program; }
     bool notify(QObject* receiver, QEvent* event) override;

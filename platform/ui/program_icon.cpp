@@ -26,10 +26,6 @@ constexpr std::size_t kWindowIconSizes =
     std::size_t(std::ranges::upper_bound(kIconSizes, kLargestWindowIcon) - std::begin(kIconSizes));
 static_assert(kWindowIconSizes > 0 && kIconSizes[kWindowIconSizes - 1] == kLargestWindowIcon);
 
-// Picks the drawing the toolkit's own icon would pick among those sizes: the
-// smallest that covers the size asked for, else the largest. The drawings are
-// read as they are first picked, and handed to an ordinary icon, which scales
-// them and makes the disabled and selected looks from them.
 // Reads the drawing of the window size at `index` in kIconSizes.
 QImage ReadDrawing(std::size_t index) {
     // PNG and nothing else: the toolkit would otherwise load every picture
@@ -39,6 +35,10 @@ QImage ReadDrawing(std::size_t index) {
     return reader.read();
 }
 
+// Picks the drawing the toolkit's own icon would pick among those sizes: the
+// smallest that covers the size asked for, else the largest. The drawings are
+// read as they are first picked, and handed to an ordinary icon, which scales
+// them and makes the disabled and selected looks from them.
 class ProgramIconEngine final : public QIconEngine {
   public:
     explicit ProgramIconEngine(std::shared_future<std::vector<QImage>> readAhead)

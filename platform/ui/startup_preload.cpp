@@ -19,7 +19,14 @@ StartupPreload::StartupPreload()
       thread_([this](std::stop_token stop) { Run(stop); }) {}
 
 StartupPreload::~StartupPreload() {
+    Finish();
+}
+
+void StartupPreload::Finish() {
     thread_.request_stop();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 void StartupPreload::Run(std::stop_token stop) {
@@ -65,6 +72,8 @@ StartupPreload::~StartupPreload() = default;
 void StartupPreload::WaitForFontConfiguration() {}
 
 void StartupPreload::ApplicationMade(bool) {}
+
+void StartupPreload::Finish() {}
 
 #endif
 

@@ -23,6 +23,7 @@ namespace tessaro {
 class StartupPreload {
   public:
     StartupPreload();
+    // Finish()es.
     ~StartupPreload();
     StartupPreload(const StartupPreload&) = delete;
     StartupPreload& operator=(const StartupPreload&) = delete;
@@ -40,6 +41,10 @@ class StartupPreload {
     // The window icon's drawings as ReadWindowIconDrawings() reads them, once
     // read; empty when none were read ahead (then the icon reads its own).
     std::shared_future<std::vector<QImage>> WindowIconDrawings() const { return drawings_; }
+
+    // Stops what is left to do and waits for the thread to end; the
+    // application object does so before it goes, as the thread uses it.
+    void Finish();
 
   private:
 #ifndef _WIN32
