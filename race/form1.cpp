@@ -115,7 +115,7 @@ Form1::Form1(Program& program, const RaceSettings& settings, Clock& clock, Gener
     std::vector<QWidget*> tabOrder{Command1};
     tabOrder.insert(tabOrder.end(), Text1.begin(), Text1.end());
     SetTabOrder(tabOrder);
-    SetDefaultButton(*Command1);
+    Command1->setDefault(true);
 
     mnuExit = AddMenuItem("mnuExit", "Exit");
     program_.Connect(mnuExit, &QAction::triggered, this, &Form1::ExitClicked);

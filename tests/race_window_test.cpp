@@ -2,12 +2,10 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -365,36 +363,6 @@ TEST(RaceWindowTest, LayoutMatchesTheDesign) {
     EXPECT_EQ(line->height(), TwipsToPixels(6840, dpi) + 1);
     EXPECT_TRUE(form->font().bold());
     EXPECT_DOUBLE_EQ(form->font().pointSizeF(), 12);
-}
-
-// Start Race, the default button, is drawn as such but stands still while the
-// window waits: Windows' own style would pulse it without end, redrawing it
-// dozens of times a second (a few percent of a core under Wine).
-TEST(RaceWindowTest, TheDefaultButtonStandsStillWhileTheWindowWaits) {
-    GameRig rig;
-    Form1* form = rig.OpenRace();
-    ASSERT_NE(form, nullptr);
-    auto* button = ControlNamed<QPushButton>(form, "Command1");
-    ASSERT_NE(button, nullptr);
-    EXPECT_TRUE(button->isDefault());
-    form->window()->activateWindow();
-    SettleEvents();
-
-    class PaintCount final : public QObject {
-      public:
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-        int paints = 0;
-    } count;
-    button->installEventFilter(&count);
-    QEventLoop wait;
-    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
-    wait.exec();
-    button->removeEventFilter(&count);
-    // A pulse would have painted it dozens of times; a slow machine paints less.
-    EXPECT_LE(count.paints, 2);
 }
 
 // Every control can be found by a screen reader, by its role and a name that

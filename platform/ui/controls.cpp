@@ -227,14 +227,8 @@ QLabel* AddPictureBox(QWidget& window, const QString& name, const QString& resou
 }
 
 void SetDefaultAndCancel(QWidget& window, QPushButton& defaultButton, QPushButton& cancelButton) {
-    SetDefaultButton(defaultButton);
+    defaultButton.setDefault(true);
     new DialogKeys(window, defaultButton, cancelButton);  // owned by the window
-}
-
-void SetDefaultButton(QPushButton& button) {
-    button.setDefault(true);
-    // The styles' switch for a control they must not animate.
-    button.setProperty("_q_no_animation", true);
 }
 
 }  // namespace tessaro

@@ -129,9 +129,5 @@ QLabel* AddPictureBox(QWidget& window, const QString& name, const QString& resou
 // button with the focus takes Enter itself. Called once the window's buttons are
 // made.
 void SetDefaultAndCancel(QWidget& window, QPushButton& defaultButton, QPushButton& cancelButton);
-// Makes `button` its window's default button, drawn as such but still: Windows'
-// own style would pulse it without end, redrawing it dozens of times a second
-// for as long as its window is active.
-void SetDefaultButton(QPushButton& button);
 
 }  // namespace tessaro
