@@ -23,7 +23,7 @@ namespace tessaro {
 class StartupPreload {
   public:
     StartupPreload();
-    // Finish()es.
+    // Ends as Finish() does.
     ~StartupPreload();
     StartupPreload(const StartupPreload&) = delete;
     StartupPreload& operator=(const StartupPreload&) = delete;
@@ -39,7 +39,8 @@ class StartupPreload {
     void ApplicationMade(bool iconEverySize);
 
     // The window icon's drawings as ReadWindowIconDrawings() reads them, once
-    // read; empty when none were read ahead (then the icon reads its own).
+    // read; empty when none were read ahead, and no future at all on Windows
+    // (either way the icon reads its own).
     std::shared_future<std::vector<QImage>> WindowIconDrawings() const { return drawings_; }
 
     // Stops what is left to do and waits for the thread to end; the
