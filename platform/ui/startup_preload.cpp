@@ -39,7 +39,8 @@ void StartupPreload::Run(std::stop_token stop) {
     lock.unlock();
     std::vector<QImage> drawings;
     try {
-        if (iconEverySize && QGuiApplication::instance() != nullptr) {
+        // Not when the thread was stopped before the application object said.
+        if (iconEverySize.has_value() && QGuiApplication::instance() != nullptr) {
             QFontDatabase::families();
         }
         if (iconEverySize.value_or(false)) {
