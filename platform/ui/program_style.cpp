@@ -72,9 +72,47 @@ class DeferredStandardIcon final : public QIconEngine {
     std::shared_ptr<QIcon> icon_;  // shared with clones once read
 };
 
+// What a default button's face is drawn for. A style may keep a pulse going on
+// a default button of the active window, redrawing it many times a second for
+// as long as nothing else happens (Windows' own style does), and it keeps the
+// pulse and a button's state transitions on the object named in the drawing's
+// options. The face is drawn instead for an object of the button's own that
+// refuses the style's animation updates, so that such a pulse ends at its first
+// step without drawing the button again; in every other state it is drawn for
+// no object at all, so that the button shows its state at once. Either way the
+// style keeps no animation on the button itself.
+QObject* DefaultButtonFace(const QWidget& button, const QStyleOptionButton& option) {
+    if (!option.state.testFlags(QStyle::State_Enabled | QStyle::State_Active) ||
+        option.state.testAnyFlags(QStyle::State_Sunken | QStyle::State_On |
+                                  QStyle::State_MouseOver)) {
+        return nullptr;
+    }
+    static const QString kName = QStringLiteral("tessaro-still-default-face");
+    QObject* face = button.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+    if (face == nullptr) {
+        // Owned by the button, which the drawing does not otherwise change.
+        face = new QObject(const_cast<QWidget*>(&button));
+        face->setObjectName(kName);
+    }
+    return face;
+}
+
 class ProgramStyle final : public QProxyStyle {
   public:
     explicit ProgramStyle(QStyle* base) : QProxyStyle(base) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if ((element == CE_PushButton || element == CE_PushButtonBevel) && button != nullptr &&
+            widget != nullptr && (button->features & QStyleOptionButton::DefaultButton)) {
+            QStyleOptionButton face = *button;
+            face.styleObject = DefaultButtonFace(*widget, *button);
+            QProxyStyle::drawControl(element, &face, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
                        const QWidget* widget) const override {
@@ -103,8 +141,12 @@ class ProgramStyle final : public QProxyStyle {
 
 }  // namespace
 
+QStyle* NewProgramStyle(QStyle* base) {
+    return new ProgramStyle(base);
+}
+
 void InstallProgramStyle() {
-    QApplication::setStyle(new ProgramStyle(QApplication::style()));
+    QApplication::setStyle(NewProgramStyle(QApplication::style()));
 }
 
 }  // namespace tessaro

@@ -1,5 +1,7 @@
 #pragma once
 
+class QStyle;
+
 namespace tessaro {
 
 // The program draws in the toolkit's own style, as the desktop or the user
@@ -12,6 +14,14 @@ namespace tessaro {
 // read every size of each, and with the first picture load every picture
 // format the toolkit has a plugin for. Called once, after the application
 // object is made and before any window.
+//
+// A default button is drawn as such but still: a style that pulses the default
+// button of the active window (Windows' own does, redrawing it many times a
+// second, a few percent of a processor under Wine) draws it once.
 void InstallProgramStyle();
+
+// The program's style over `base`, which it takes: what InstallProgramStyle
+// installs over the toolkit's style.
+QStyle* NewProgramStyle(QStyle* base);
 
 }  // namespace tessaro
