@@ -20,7 +20,9 @@
 //
 // The programs are found beside this one unless named. On Linux the windows
 // need a display; QT_QPA_PLATFORM=offscreen gives them one that paints into
-// memory.
+// memory. Each program started is the display's only client: an X server that
+// resets when its last client leaves (Xvfb does, unless started with -noreset)
+// makes every start wait for the reset, which no desktop does between programs.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
